@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app_localizations.h"
+
+// The French catalogue ("fr").
+class AppLocalizationsFr : public AppLocalizations {
+  public:
+    AppLocalizationsFr();
+};

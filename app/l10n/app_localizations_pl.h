@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app_localizations.h"
+
+// The Polish catalogue ("pl").
+class AppLocalizationsPl : public AppLocalizations {
+  public:
+    AppLocalizationsPl();
+};
