@@ -11,6 +11,9 @@ set(KELVARO_KAMEREON_KEY "KamereonPlaceholderKey0000000000" CACHE STRING "Key of
 set(KELVARO_CLOUD_ROUTE "" CACHE STRING "Tests and demo only: send every cloud request to this local base address")
 set(KELVARO_HELP_URL "https://kelvaro.example.invalid/hilfe" CACHE STRING "Address of the help site")
 set(KELVARO_DONATE_URL "https://kelvaro.example.invalid/spenden" CACHE STRING "Address of the donation page")
+set(KELVARO_SERVER_ADDRESS "mongodb.example.invalid" CACHE STRING "Preset address of the server database")
+set(KELVARO_SERVER_CREATE_USER "userCreateUserName" CACHE STRING "Preset public account of the server that may create accounts")
+set(KELVARO_SERVER_CREATE_PASSWORD "pw" CACHE STRING "Password of that public account")
 set(KELVARO_FORUM_URL "https://forum.example.invalid/kelvaro" CACHE STRING "Address of the user forum")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kelvaro_build.h.in ${CMAKE_BINARY_DIR}/generated/kelvaro_build.h @ONLY)

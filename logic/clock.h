@@ -1,0 +1,54 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+
+// Every "now" and every wait of the program goes through the process clock, so
+// that tests can replace it with a manual clock that jumps instantly.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual QDateTime jetzt() const = 0;
+    virtual QCoro::Task<> warte(double sekunden) = 0;
+    // Calls `aktion` once, as soon as the clock has reached `wann`.
+    virtual void weckeUm(const QDateTime& wann, std::function<void()> aktion) = 0;
+};
+
+class SystemClock : public Clock {
+  public:
+    QDateTime jetzt() const override;
+    QCoro::Task<> warte(double sekunden) override;
+    void weckeUm(const QDateTime& wann, std::function<void()> aktion) override;
+
+  private:
+    QObject kontext_;
+};
+
+// Program time stands still until a test moves it; waiting moves it at once.
+class ManualClock : public Clock {
+  public:
+    explicit ManualClock(QDateTime start);
+    QDateTime jetzt() const override { return jetzt_; }
+    QCoro::Task<> warte(double sekunden) override;
+    void weckeUm(const QDateTime& wann, std::function<void()> aktion) override;
+
+    // Moves the time forward, firing every alarm that falls due on the way at its own time.
+    void vorstellen(double sekunden);
+    void stelle(const QDateTime& ziel);
+    double gewartet() const { return gewartet_; }
+
+  private:
+    QDateTime jetzt_;
+    std::multimap<QDateTime, std::function<void()>> wecker_;
+    double gewartet_ = 0;
+};
+
+Clock& uhr();
+void setzeUhr(std::shared_ptr<Clock> neu);
+inline QDateTime jetzt() {
+    return uhr().jetzt();
+}

@@ -1,0 +1,179 @@
+#include "dbservice.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+
+#include "globals.h"
+
+namespace {
+
+struct Speicher {
+    sqlite3* db = nullptr;
+    QString pfad;
+    int oeffnungen = 0;
+};
+
+Speicher& speicher() {
+    static Speicher s;
+    return s;
+}
+
+[[noreturn]] void fehler(sqlite3* db, const char* was) {
+    throw SpeicherFehler(std::string(was) + ": " + (db ? sqlite3_errmsg(db) : "kein Speicher"));
+}
+
+void ausfuehren(sqlite3* db, const std::string& sql) {
+    char* meldung = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &meldung) != SQLITE_OK) {
+        const std::string text = meldung ? meldung : "?";
+        sqlite3_free(meldung);
+        throw SpeicherFehler(sql + ": " + text);
+    }
+}
+
+// Creates the file (and its journal files) with owner-only access, and
+// tightens an older file that was more open.
+void nurFuerBesitzer(const QString& pfad) {
+    const QByteArray p = QFile::encodeName(pfad);
+    const int fd = ::open(p.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw SpeicherFehler("Speicher kann nicht angelegt werden: " + p.toStdString());
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    for (const char* endung : {"-wal", "-shm"}) {
+        ::chmod((p + endung).constData(), 0600);
+    }
+}
+
+}  // namespace
+
+QString DBservice::dateiPfad() {
+    return QDir(globals::appDocumentsPath).filePath(QStringLiteral("kelvaro.sqlite"));
+}
+
+sqlite3* DBservice::openDB() {
+    Speicher& s = speicher();
+    const QString pfad = dateiPfad();
+    if (s.db != nullptr && s.pfad == pfad) {
+        return s.db;
+    }
+    schliessen();
+    if (!QDir().mkpath(globals::appDocumentsPath)) {
+        throw SpeicherFehler("Dokumentenordner fehlt: " + globals::appDocumentsPath.toStdString());
+    }
+    nurFuerBesitzer(pfad);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(pfad).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string text = db ? sqlite3_errmsg(db) : "?";
+        sqlite3_close(db);
+        throw SpeicherFehler("Speicher kann nicht geöffnet werden: " + text);
+    }
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        ausfuehren(db, "PRAGMA journal_mode=WAL");
+        ausfuehren(db, "PRAGMA synchronous=NORMAL");
+        std::string schema = "BEGIN;";
+        for (const Sammlung& t : sammlungen::alle) {
+            schema += std::string("CREATE TABLE IF NOT EXISTS ") + t.name +
+                      " (id INTEGER PRIMARY KEY, " + t.spalte + " TEXT);";
+        }
+        ausfuehren(db, schema + "COMMIT;");
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    nurFuerBesitzer(pfad);
+    s.db = db;
+    s.pfad = pfad;
+    ++s.oeffnungen;
+    return db;
+}
+
+int DBservice::oeffnungen() {
+    return speicher().oeffnungen;
+}
+
+void DBservice::schliessen() {
+    Speicher& s = speicher();
+    if (s.db != nullptr) {
+        sqlite3_close_v2(s.db);
+        s.db = nullptr;
+        s.pfad.clear();
+    }
+}
+
+DBservice::DBservice() : db(openDB()) {}
+
+std::optional<std::string> DBservice::leseText(const Sammlung& s) {
+    sqlite3* db = openDB();
+    // The statement text is built from our own constant names only.
+    const std::string sql = std::string("SELECT ") + s.spalte + " FROM " + s.name + " WHERE id = 1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        fehler(db, s.name);
+    }
+    std::optional<std::string> text;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const auto* z = sqlite3_column_text(st, 0);
+        text =
+            z ? std::string(reinterpret_cast<const char*>(z), size_t(sqlite3_column_bytes(st, 0)))
+              : std::string();
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fehler(db, s.name);
+    }
+    return text;
+}
+
+void DBservice::schreibeText(const Sammlung& s, const std::string& text) {
+    sqlite3* db = openDB();
+    const std::string sql =
+        std::string("INSERT OR REPLACE INTO ") + s.name + " (id, " + s.spalte + ") VALUES (1, ?)";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        fehler(db, s.name);
+    }
+    sqlite3_bind_text(st, 1, text.data(), int(text.size()), SQLITE_STATIC);
+    // A single statement outside a transaction is its own write transaction.
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        fehler(db, s.name);
+    }
+}
+
+#define KELVARO_SAMMLUNG(Typ, save, load, s)      \
+    QCoro::Task<> DBservice::save(const Typ& r) { \
+        schreibe(s, r);                           \
+        co_return;                                \
+    }                                             \
+    QCoro::Task<Typ> DBservice::load() {          \
+        co_return lies<Typ>(s);                   \
+    }
+
+KELVARO_SAMMLUNG(Config, saveConfigDB, loadConfigDB, sammlungen::ConfigDB)
+KELVARO_SAMMLUNG(ConfigProxyServer, saveConfigProxyServer, loadConfigProxyServer,
+                 sammlungen::ConfigServerDB)
+KELVARO_SAMMLUNG(DaciaAnmeldedaten, saveDaciaAnmeldedatenDB, loadDaciaAnmeldedatenDB,
+                 sammlungen::DaciaAnmeldedatenDB)
+KELVARO_SAMMLUNG(BatteryStatus, saveBatteryStatus, loadBatteryStatus, sammlungen::BatteryStatusDB)
+KELVARO_SAMMLUNG(Cockpit, saveCockpit, loadCockpit, sammlungen::CockpitDB)
+KELVARO_SAMMLUNG(Location, saveLocation, loadLocation, sammlungen::LocationDB)
+KELVARO_SAMMLUNG(HvacStatus, saveHvacStatus, loadHvacStatus, sammlungen::HvacStatusDB)
+KELVARO_SAMMLUNG(Arbeitsdaten, saveArbeitsdaten, loadArbeitsdaten, sammlungen::ArbeitsdatenDB)
+KELVARO_SAMMLUNG(LadeKlimaKonfig, saveLadeKlimaKonfigdaten, loadLadeKlimaKonfigdaten,
+                 sammlungen::LadeKlimaKonfigDB)
+KELVARO_SAMMLUNG(Logging, saveLogging, loadLogging, sammlungen::LoggingDB)
+KELVARO_SAMMLUNG(LokaleDaten, saveLokaleDaten, loadLokaleDaten, sammlungen::LokaleDatenDB)
+KELVARO_SAMMLUNG(Extern, saveExtern, loadExtern, sammlungen::ExternDB)
+KELVARO_SAMMLUNG(Statistik, saveStatistik, loadStatistik, sammlungen::StatistikDB)
+
+#undef KELVARO_SAMMLUNG

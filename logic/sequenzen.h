@@ -1,0 +1,40 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "aufzaehlungen.h"
+
+class MinutenTakt;
+
+// Start-up steps 2 to 8: version, program variant, documents directory, the
+// first loads, restart detection, charge-limit check and one evaluate-now run.
+QCoro::Task<> programmStart(QString version, QString dokumente);
+
+// One control cycle.
+QCoro::Task<> ablauf();
+
+// Evaluate now: reload, fetch the car's data and, without server use, evaluate with commands.
+QCoro::Task<> ladenAuswertungAusfuehrung();
+
+// Pending-command level; no value when a counter is negative.
+std::optional<Befehle> befehle();
+
+// Whole minutes the car still needs to reach the charge limit.
+int ladeDauer();
+
+// The minute scheduler running `ablauf` every minute ("*/1 * * * *"); created once by the home
+// screen.
+MinutenTakt* cronJobMinute();
+
+// Builds a scheduler for a schedule text; writes "Cron-Error" and yields none when the text is
+// refused.
+std::unique_ptr<MinutenTakt> cronJob(const QString& zeitplan,
+                                     std::function<QCoro::Task<>()> zyklus);
+
+// Entry of the platform's background-task service: it only reports the task as finished.
+void backgroundFetchHeadlessTask(const QString& taskId,
+                                 const std::function<void(const QString&)>& fertig);
