@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "faults.h"
+#include "journal.h"
+#include "simcar.h"
+#include "simhttpserver.h"
+
+namespace carsim {
+
+// The car maker's cloud in one object: the identity service's login and token
+// calls, the vehicle API's account lookup, four status resources and two
+// commands, in front of one simulated car. It listens on 127.0.0.1 and expects
+// the client's routed addresses: the original host is the first path segment.
+class CarSim {
+  public:
+    using TimeSource = SimCar::TimeSource;
+
+    // The account and the services' keys; defaults from the build settings.
+    struct Settings {
+        QString gigyaDomain;
+        QStringList gigyaKeys;  // every key the identity service accepts
+        QString kamereonHost;   // host (and port, if any) of the vehicle API address
+        QString kamereonKey;
+        QString loginId = QStringLiteral("fahrer@example.invalid");
+        QString password = QStringLiteral("Ladekabel-2024");
+        QString personId = QStringLiteral("P-7c1e4a90");
+        QString accountId = QStringLiteral("A-3b52d8f1");
+        QString vin = QStringLiteral("UU1DBG00000000001");
+        // Any login name and password are accepted, and the car answers to any VIN.
+        bool demo = false;
+        // Every id token issued stays valid; else only the newest one does.
+        bool keepOlderTokens = false;
+    };
+
+    // The time source defaults to the program clock, jetzt().
+    explicit CarSim(TimeSource zeit = {});
+    ~CarSim();
+    CarSim(const CarSim&) = delete;
+    CarSim& operator=(const CarSim&) = delete;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. False when the port is taken.
+    bool start(quint16 port = 0);
+    quint16 port() const { return port_; }
+    QString baseUrl() const;                               // "http://127.0.0.1:PORT"
+    QString identityBase(const QString& subdomain) const;  // baseUrl + "/lb.<domain>"
+    QString kamereonBase() const;                          // baseUrl + "/<kamereon host>"
+
+    Settings& settings() { return settings_; }
+    SimCar& car() { return car_; }
+
+    // A switched-off identity sub-domain ("lb" or "accounts") answers every call
+    // with `status` and a plain text body.
+    void switchOffIdentityHost(const QString& subdomain, int status = 503);
+    void switchOnIdentityHost(const QString& subdomain);
+
+    // The id token a client should hold now; empty before the first token call.
+    QString currentIdToken() const;
+    // Every login and id token becomes invalid, as after an expiry.
+    void invalidateTokens();
+
+    // Faults stay until cleared; a later one is added to the earlier ones. Of the
+    // answer faults (refuse, 5xx, not JSON, identity refusal) the first that hits
+    // a call decides; slow adds its delay; drop and hang-up break the connection
+    // and leave the car alone; the value variants change the normal body.
+    // Throws std::invalid_argument for a variant the endpoint lacks.
+    void inject(Endpoint e, Fault f, Calls calls = Calls::all());
+    void injectNext(Endpoint e, int k, Fault f);  // the next k calls from now
+    void clearFaults();
+    int calls(Endpoint e) const;  // calls so far, for numbering faults
+
+    const Journal& journal() const { return journal_; }
+    void clearJournal() { journal_.clear(); }
+
+    // Called after every request, e.g. for the program's one-line request log.
+    std::function<void(const JournalEntry&)> onRequest;
+
+  private:
+    struct Ruling {
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body;
+    };
+    struct Injected {
+        Endpoint endpoint;
+        Fault fault;
+        Calls calls;
+    };
+
+    HttpAnswer handle(const HttpRequest& req);
+    Endpoint classify(const JournalEntry& e) const;
+    Ruling serve(JournalEntry& e, const std::vector<Fault>& faults);
+    Ruling login(const JournalEntry& e);
+    Ruling jwt(const JournalEntry& e);
+    Ruling persons(const JournalEntry& e);
+    Ruling vehicle(const JournalEntry& e, const std::vector<Fault>& faults);
+    bool authorised(const JournalEntry& e) const;
+    QString issue(const QString& art);
+
+    TimeSource zeit_;
+    Settings settings_;
+    SimCar car_;
+    std::unique_ptr<SimHttpServer> server_;
+    quint16 port_ = 0;
+    std::map<QString, int> hostsOff_;  // sub-domain -> status
+    QStringList loginTokens_;
+    QStringList idTokens_;  // oldest first
+    int issued_ = 0;
+    std::vector<Injected> faults_;
+    std::map<Endpoint, int> calls_;
+    Journal journal_;
+};
+
+}  // namespace carsim

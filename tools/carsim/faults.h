@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <climits>
+#include <optional>
+
+namespace carsim {
+
+// The requests the simulator tells apart; faults and the journal are kept per endpoint.
+enum class Endpoint {
+    Login,          // identity: accounts.login
+    Jwt,            // identity: accounts.getJWT
+    Persons,        // vehicle API: account lookup
+    Battery,        // battery-status (v2)
+    Cockpit,        // cockpit
+    Location,       // location
+    Hvac,           // hvac-status
+    ChargeCommand,  // charge/pause-resume
+    HvacCommand,    // actions/hvac-start
+    Other,          // anything else: wrong host, address or method
+};
+
+// "login", "jwt", "persons", "battery", "cockpit", "location", "hvac", "charge",
+// "hvac-start", "other".
+QString endpointName(Endpoint e);
+std::optional<Endpoint> endpointFromName(const QString& name);
+
+// Which calls of an endpoint a fault hits. Calls are numbered from 1 per endpoint
+// over the simulator's whole life.
+struct Calls {
+    int first = 1;
+    int last = INT_MAX;
+
+    static Calls all() { return {}; }
+    static Calls only(int n) { return {n, n}; }
+    static Calls range(int first, int last) { return {first, last}; }
+    static Calls from(int n) { return {n, INT_MAX}; }
+    bool hits(int call) const { return call >= first && call <= last; }
+};
+
+enum class FaultKind {
+    Refuse,                 // the chosen HTTP status with an error body
+    ServerError,            // a 5xx with a plain text body, as a failing gateway sends it
+    NotJson,                // HTTP 200 with a body that is no JSON
+    Slow,                   // the normal answer, after a delay in real milliseconds
+    Drop,                   // head of an answer, then the connection closes: one transport error
+    HangUp,                 // close without a byte; the client's network layer may resend
+    IdentityRefusal,        // identity only: HTTP 200 but "statusCode" 403
+    ChargingStatusInteger,  // battery only: "chargingStatus" written as the integer 0
+    NoRemainingTime,        // battery only: no "chargingRemainingTime"
+    RealMileage,            // cockpit only: "totalMileage" 12345.6
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Refuse;
+    int status = 0;
+    int delayMs = 0;
+
+    static Fault refuse(int status) { return {FaultKind::Refuse, status, 0}; }
+    static Fault serverError(int status = 500) { return {FaultKind::ServerError, status, 0}; }
+    static Fault notJson() { return {FaultKind::NotJson, 200, 0}; }
+    static Fault slow(int delayMs) { return {FaultKind::Slow, 0, delayMs}; }
+    static Fault drop() { return {FaultKind::Drop, 0, 0}; }
+    static Fault hangUp() { return {FaultKind::HangUp, 0, 0}; }
+    static Fault identityRefusal() { return {FaultKind::IdentityRefusal, 200, 0}; }
+    static Fault chargingStatusInteger() { return {FaultKind::ChargingStatusInteger, 0, 0}; }
+    static Fault noRemainingTime() { return {FaultKind::NoRemainingTime, 0, 0}; }
+    static Fault realMileage() { return {FaultKind::RealMileage, 0, 0}; }
+
+    // False for a value variant on an endpoint that has no such value.
+    bool fits(Endpoint e) const;
+};
+
+}  // namespace carsim
