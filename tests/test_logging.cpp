@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "dbservice.h"
+#include "ladedaten.h"
+#include "testumgebung.h"
+
+namespace {
+
+class Log : public KelvaroTest {
+protected:
+    QStringList zeilen() { return globals::logging->verbindungen; }
+    void log(const char* text) { warte(Logging::insertElement(QString::fromUtf8(text))); }
+    QStringList gespeichert() { return DBservice::lies<Logging>(sammlungen::LoggingDB).verbindungen; }
+};
+
+TEST_F(Log, FirstEntryBringsTheStartMarker) {
+    uhr().vorstellen(7);
+    log("gigya2 Anmeldung OK");
+    EXPECT_EQ(zeilen(), (QStringList{"10.03 12:00 gigya2 Anmeldung OK", "10.03 12:00:07 Log beginnt"}));
+    EXPECT_EQ(gespeichert(), zeilen());
+}
+
+TEST_F(Log, RepeatOfTheNewestLineWithinAMinuteIsDropped) {
+    log("A");
+    log("A");
+    EXPECT_EQ(zeilen().size(), 2);
+    uhr().vorstellen(60);
+    log("A");
+    EXPECT_EQ(zeilen().size(), 3);
+    log("B");
+    log("A");
+    EXPECT_EQ(zeilen().mid(0, 3), (QStringList{"10.03 12:01 A", "10.03 12:01 B", "10.03 12:01 A"}));
+}
+
+TEST_F(Log, KeepsAtMostLoglaengeLines) {
+    globals::config->loglaenge = 3;
+    log("1");
+    log("2");
+    EXPECT_EQ(zeilen().size(), 3);
+    log("3");
+    EXPECT_EQ(zeilen(), (QStringList{"10.03 12:00 3", "10.03 12:00 2", "10.03 12:00 1"}));
+    EXPECT_EQ(gespeichert(), zeilen());
+}
+
+TEST_F(Log, UnreadableStoredLogStartsAgain) {
+    DBservice::schreibeText(sammlungen::LoggingDB, R"({"id":1})");
+    warte(ladeDaten(QStringLiteral("logging")));
+    EXPECT_TRUE(zeilen().isEmpty());
+    log(" beginnt mit Blank\nund bricht um");
+    EXPECT_EQ(zeilen().size(), 2);
+    EXPECT_EQ(zeilen().first(), "10.03 12:00  beginnt mit Blank\nund bricht um");
+    EXPECT_TRUE(zeilen().last().endsWith(" Log beginnt"));
+}
+
+TEST_F(Log, DeleteLastelementTrimsOldest) {
+    Logging l{{"c", "b", "a"}};
+    globals::config->loglaenge = 5;
+    l.deleteLastelement();
+    EXPECT_EQ(l.verbindungen.size(), 3);
+    globals::config->loglaenge = 1;
+    l.deleteLastelement();
+    EXPECT_EQ(l.verbindungen, QStringList{"c"});
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "dbservice.h"
+#include "ladedaten.h"
+#include "serverspeicher.h"
+#include "speicherdaten.h"
+#include "testumgebung.h"
+
+namespace {
+
+class Store : public KelvaroTest {
+protected:
+    // Rows of a collection, read with SQLite itself as a user would.
+    int dokumente(const char* tabelle) {
+        sqlite3* db = DBservice::openDB();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (std::string("SELECT count(*) FROM ") + tabelle).c_str(), -1, &st, nullptr);
+        sqlite3_step(st);
+        const int n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+};
+
+TEST_F(Store, FreshStoreYieldsDefaults) {
+    DBservice db;
+    EXPECT_EQ(warte(db.loadLogging()).verbindungen.size(), 0);
+    EXPECT_EQ(warte(db.loadCockpit()).totalMileage, 0);
+    EXPECT_EQ(warte(db.loadExtern()), (Extern{false, false}));
+    EXPECT_EQ(warte(db.loadConfigDB()), Config::create());
+    EXPECT_EQ(warte(db.loadArbeitsdaten()).befehlLadenSart, 0);
+    EXPECT_EQ(warte(db.loadStatistik()).fahrtListe.size(), 1u);
+    EXPECT_EQ(warte(db.loadDaciaAnmeldedatenDB()).daciaName, "DaciaLoginName");
+    EXPECT_EQ(warte(db.loadHvacStatus()).hvacStatus, "off");
+}
+
+TEST_F(Store, FileIsPrivateWalAndHoldsAllCollections) {
+    DBservice db;
+    warte(db.saveConfigDB(Config::create()));
+    const QString pfad = dir.filePath(QStringLiteral("kelvaro.sqlite"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pfad).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const char* endung : {"-wal", "-shm"}) {
+        ASSERT_EQ(::stat(QFile::encodeName(pfad + QLatin1String(endung)).constData(), &st), 0) << endung;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << endung;
+    }
+
+    sqlite3* h = DBservice::openDB();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &s, nullptr);
+    sqlite3_step(s);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+    sqlite3_finalize(s);
+    for (const Sammlung& t : sammlungen::alle) {
+        EXPECT_EQ(dokumente(t.name), t.name == std::string("ConfigDB") ? 1 : 0) << t.name;
+        const std::string spalte = std::string("SELECT id, ") + t.spalte + " FROM " + t.name;
+        EXPECT_EQ(sqlite3_prepare_v2(h, spalte.c_str(), -1, &s, nullptr), SQLITE_OK) << spalte;
+        sqlite3_finalize(s);
+    }
+}
+
+TEST_F(Store, OpensOncePerProcessAndKeepsOneDocument) {
+    const int vorher = DBservice::oeffnungen();
+    for (int i = 0; i < 50; ++i) {
+        DBservice db;
+    }
+    EXPECT_EQ(DBservice::oeffnungen(), vorher + 1);
+
+    DBservice db;
+    Config c = Config::create();
+    warte(db.saveConfigDB(c));
+    c.ladebegrenzung = 95;
+    warte(db.saveConfigDB(c));
+    EXPECT_EQ(dokumente("ConfigDB"), 1);
+    EXPECT_EQ(warte(db.loadConfigDB()).ladebegrenzung, 95);
+    EXPECT_EQ(*DBservice::leseText(sammlungen::ConfigDB), c.toJson().dump());
+}
+
+TEST_F(Store, LoadedRecordEqualsReaderOfItsJson) {
+    DBservice db;
+    Extern e{true, false};
+    warte(db.saveExtern(e));
+    // The stored form never carries a pending request.
+    EXPECT_EQ(warte(db.loadExtern()), Extern::fromJson(e.toJson()));
+    EXPECT_FALSE(warte(db.loadExtern()).ladenStart);
+}
+
+TEST_F(Store, StoreFailureReachesTheCaller) {
+    globals::appDocumentsPath = QStringLiteral("/proc/kelvaro-gibt-es-nicht");
+    EXPECT_THROW(warte(speicherDaten(QStringLiteral("config"))), SpeicherFehler);
+}
+
+// Counts every server connection that the key operations open.
+class ZaehlenderServer : public ServerZugang {
+public:
+    struct Verbindung : ServerVerbindung {
+        ZaehlenderServer& s;
+        explicit Verbindung(ZaehlenderServer& server) : s(server) {}
+        QCoro::Task<std::optional<Json>> loadData(QString sammlung) override {
+            s.gelesen << sammlung;
+            const auto it = s.dokumente.find(sammlung);
+            co_return it == s.dokumente.end() ? std::nullopt : std::optional<Json>(it->second);
+        }
+        QCoro::Task<> saveData(QString sammlung, Json dokument) override {
+            s.geschrieben << sammlung;
+            s.dokumente[sammlung] = std::move(dokument);
+            co_return;
+        }
+        void close() override { ++s.geschlossen; }
+    };
+
+    QCoro::Task<ServerOeffnung> openUserDB(ConfigProxyServer) override {
+        ++geoeffnet;
+        if (!erreichbar) {
+            co_return ServerOeffnung{nullptr, QStringLiteral("Proxy error: Time Out")};
+        }
+        co_return ServerOeffnung{std::make_unique<Verbindung>(*this), QString()};
+    }
+
+    int geoeffnet = 0;
+    int geschlossen = 0;
+    bool erreichbar = true;
+    QStringList gelesen, geschrieben;
+    std::map<QString, Json> dokumente;
+};
+
+const QStringList alleSchluessel = {"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten",
+                                    "proxydaten", "extern", "logging", "statistik", "lokaleDaten",
+                                    "batteryStatus", "cockpit", "location", "hvacStatus"};
+
+TEST_F(Store, ServerUseOffNeverConnectsAndUsesTheKeyTable) {
+    auto server = std::make_shared<ZaehlenderServer>();
+    globals::setzeServerZugang(server);
+    globals::config->zyklus = 7;
+    globals::ladeKlimaKonfig->letzterBatteriewert = 33;
+    globals::autoInfos->cockpit.totalMileage = 4711;
+    globals::lokaleDaten->letzterLogeintrag = QStringLiteral("x");
+    for (const QString& key : alleSchluessel) {
+        warte(speicherDaten(key));
+    }
+    warte(speicherDaten(QStringLiteral("unbekannt")));
+    EXPECT_EQ(server->geoeffnet, 0);
+    EXPECT_FALSE(DBservice::leseText(sammlungen::LokaleDatenDB).has_value()) << "no save key lokaleDaten";
+    EXPECT_FALSE(DBservice::leseText(sammlungen::AutoInfosDB).has_value());
+
+    const auto alteKonfig = globals::config.get();
+    globals::reset();
+    globals::appDocumentsPath = dir.path();
+    setzeUhr(uhr_);
+    globals::setzeServerZugang(server);
+    for (const QString& key : alleSchluessel) {
+        warte(ladeDaten(key));
+    }
+    warte(ladeDaten(QStringLiteral("unbekannt")));
+    EXPECT_EQ(server->geoeffnet, 0);
+    EXPECT_EQ(globals::config->zyklus, 7);
+    EXPECT_NE(globals::config.get(), alteKonfig) << "a load replaces the instance";
+    EXPECT_EQ(globals::ladeKlimaKonfig->letzterBatteriewert, 33);
+    EXPECT_EQ(globals::autoInfos->cockpit.totalMileage, 4711);
+}
+
+TEST_F(Store, SavingWorkingDataStampsIt) {
+    globals::arbeitsdaten->letztesSpeichern = start().addDays(-2);
+    uhr().vorstellen(42);
+    warte(speicherDaten(QStringLiteral("arbeitsdaten")));
+    EXPECT_EQ(globals::arbeitsdaten->letztesSpeichern, jetzt());
+    EXPECT_EQ(DBservice::lies<Arbeitsdaten>(sammlungen::ArbeitsdatenDB).letztesSpeichern, jetzt());
+}
+
+TEST_F(Store, VehicleLoadReplacesMemberOfTheSameAggregate) {
+    const auto aggregat = globals::autoInfos.get();
+    DBservice::schreibe(sammlungen::BatteryStatusDB, BatteryStatus{start(), 61, 100, 1, 1.0, 80});
+    warte(ladeAutodaten());
+    EXPECT_EQ(globals::autoInfos.get(), aggregat);
+    EXPECT_EQ(globals::autoInfos->batteryStatus.batteryLevel, 61);
+}
+
+TEST_F(Store, ServerUseReadsWritesAndMergesTheLog) {
+    auto server = std::make_shared<ZaehlenderServer>();
+    globals::setzeServerZugang(server);
+    globals::configProxyServer->proxyBenutzen = true;
+
+    // Written to the server first for keys with server write only.
+    warte(speicherDaten(QStringLiteral("config")));
+    warte(speicherDaten(QStringLiteral("statistik")));
+    warte(speicherDaten(QStringLiteral("unbekannt")));
+    EXPECT_EQ(server->geschrieben, QStringList{"config"});
+    EXPECT_EQ(server->geoeffnet, 3);
+    EXPECT_EQ(server->geschlossen, 3);
+
+    // Server documents win and are mirrored locally; private keys stay local.
+    Config s = Config::create();
+    s.zyklus = 3;
+    s.loglaenge = 20;
+    server->dokumente["config"] = s.toJson();
+    DaciaAnmeldedaten d = DaciaAnmeldedaten::create();
+    d.daciaName = QStringLiteral("server@x.de");
+    server->dokumente["daciaAnmeldedaten"] = d.toJson();
+    warte(ladeDaten(QStringLiteral("config")));
+    warte(ladeDaten(QStringLiteral("daciaAnmeldedaten")));
+    warte(ladeDaten(QStringLiteral("statistik")));  // nothing on the server: the local copy
+    EXPECT_EQ(globals::config->zyklus, 3);
+    EXPECT_EQ(DBservice::lies<Config>(sammlungen::ConfigDB).zyklus, 3);
+    EXPECT_EQ(globals::daciaAnmeldedaten->daciaName, "DaciaLoginName");
+    EXPECT_EQ(DBservice::lies<LokaleDaten>(sammlungen::LokaleDatenDB).letzteProxyAbfrage, jetzt());
+
+    // Log merge: new server lines go to the front, once.
+    globals::logging->verbindungen.clear();
+    for (int i = 0; i < 30; ++i) {
+        globals::logging->verbindungen << QStringLiteral("lokal %1").arg(i);
+    }
+    DBservice::schreibe(sammlungen::LoggingDB, *globals::logging);
+    server->dokumente["logging"] = Logging{{"server B", "server A"}}.toJson();
+    warte(ladeDaten(QStringLiteral("logging")));
+    EXPECT_EQ(globals::logging->verbindungen.size(), 20);
+    EXPECT_EQ(globals::logging->verbindungen.mid(0, 3), (QStringList{"server B", "server A", "lokal 0"}));
+    EXPECT_EQ(globals::lokaleDaten->letzterLogeintrag, "server B");
+    warte(ladeDaten(QStringLiteral("logging")));
+    EXPECT_EQ(globals::logging->verbindungen.mid(0, 3), (QStringList{"server B", "server A", "lokal 0"}));
+    server->dokumente["logging"] = Logging{{"server C", "server B", "server A"}}.toJson();
+    warte(ladeDaten(QStringLiteral("logging")));
+    EXPECT_EQ(globals::logging->verbindungen.mid(0, 2), (QStringList{"server C", "server B"}));
+
+    // Unreachable server: loads and saves work on the local copies.
+    server->erreichbar = false;
+    globals::config->zyklus = 9;
+    warte(speicherDaten(QStringLiteral("config")));
+    warte(ladeDaten(QStringLiteral("config")));
+    EXPECT_EQ(globals::config->zyklus, 9);
+}
+
+}  // namespace
