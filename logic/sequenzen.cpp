@@ -94,6 +94,9 @@ QCoro::Task<> programmStart(QString version, QString dokumente) {
         globals::arbeitsdaten.set(Arbeitsdaten::create());
         co_await Logging::insertElement(
             QStringLiteral("Programmneustart. Programm war Länger als %1 min aus").arg(n));
+        // Saved at once: the evaluate-now run below reloads the working data
+        // from the store and would otherwise bring the old counters back.
+        co_await speichere("arbeitsdaten");
     }
 
     Config& c = *globals::config;

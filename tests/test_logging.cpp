@@ -7,16 +7,19 @@
 namespace {
 
 class Log : public KelvaroTest {
-protected:
+  protected:
     QStringList zeilen() { return globals::logging->verbindungen; }
     void log(const char* text) { warte(Logging::insertElement(QString::fromUtf8(text))); }
-    QStringList gespeichert() { return DBservice::lies<Logging>(sammlungen::LoggingDB).verbindungen; }
+    QStringList gespeichert() {
+        return DBservice::lies<Logging>(sammlungen::LoggingDB).verbindungen;
+    }
 };
 
 TEST_F(Log, FirstEntryBringsTheStartMarker) {
     uhr().vorstellen(7);
     log("gigya2 Anmeldung OK");
-    EXPECT_EQ(zeilen(), (QStringList{"10.03 12:00 gigya2 Anmeldung OK", "10.03 12:00:07 Log beginnt"}));
+    EXPECT_EQ(zeilen(),
+              (QStringList{"10.03 12:00 gigya2 Anmeldung OK", "10.03 12:00:07 Log beginnt"}));
     EXPECT_EQ(gespeichert(), zeilen());
 }
 

@@ -48,8 +48,8 @@ TEST_F(Records, ParsesTheIsoFormsOfRecordsAndApi) {
         EXPECT_EQ(*z, f.erwartet) << f.text;
         EXPECT_EQ(z->timeSpec(), Qt::LocalTime) << f.text;
     }
-    for (const char* falsch : {"", "gestern", "2024-13-01T00:00:00", "2024-02-30", "2024-05-01T25:00",
-                               "2024-05-01T07:30:05.1x"}) {
+    for (const char* falsch : {"", "gestern", "2024-13-01T00:00:00", "2024-02-30",
+                               "2024-05-01T25:00", "2024-05-01T07:30:05.1x"}) {
         EXPECT_FALSE(datumzeit::parseIso(QString::fromLatin1(falsch)).has_value()) << falsch;
     }
 }
@@ -107,9 +107,12 @@ TEST_F(Records, RoundTrips) {
 
 TEST_F(Records, WritesKeysInOrderAndRealsWithFraction) {
     const std::string text = Config::create().toJson().dump();
-    EXPECT_EQ(text.rfind("{\"id\":1,\"ladebegrenzung\":80,\"ladebegrenzungB1\":80,", 0), 0u) << text;
-    EXPECT_NE(text.find("\"durchschnittsVerbrauch\":14.5,\"klimastert100Prozent\":false"), std::string::npos);
-    EXPECT_NE(text.find("\"daciaKontaktMode\":\"DaciaKontaktMode.An\",\"beendenXAm\":80}"), std::string::npos);
+    EXPECT_EQ(text.rfind("{\"id\":1,\"ladebegrenzung\":80,\"ladebegrenzungB1\":80,", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("\"durchschnittsVerbrauch\":14.5,\"klimastert100Prozent\":false"),
+              std::string::npos);
+    EXPECT_NE(text.find("\"daciaKontaktMode\":\"DaciaKontaktMode.An\",\"beendenXAm\":80}"),
+              std::string::npos);
 
     BatteryStatus b = BatteryStatus::create();
     b.chargingStatus = 0.0;
@@ -128,9 +131,9 @@ TEST_F(Records, WritesKeysInOrderAndRealsWithFraction) {
 // Optional keys take their documented value, a fresh record has its own.
 TEST_F(Records, MissingOptionalKeys) {
     const Json c = Config::create().toJson();
-    const Config gelesen =
-        Config::fromJson(ohne(ohne(ohne(ohne(c, "statistikEintraege"), "daciaAbfrageAusStd"), "beendenXAm"),
-                              "daciaAbfrageEin"));
+    const Config gelesen = Config::fromJson(
+        ohne(ohne(ohne(ohne(c, "statistikEintraege"), "daciaAbfrageAusStd"), "beendenXAm"),
+             "daciaAbfrageEin"));
     EXPECT_EQ(gelesen.statistikEintraege, 5);
     EXPECT_EQ(gelesen.daciaAbfrageAusStd, 3);
     EXPECT_EQ(gelesen.beendenXAm, 80);
@@ -141,15 +144,16 @@ TEST_F(Records, MissingOptionalKeys) {
     Config alt = Config::create();
     alt.daciaAbfrageAusBis = start().addDays(-3);
     uhr().vorstellen(90);
-    EXPECT_EQ(Config::fromJson(ohne(alt.toJson(), "daciaAbfrageAusBis")).daciaAbfrageAusBis, jetzt());
+    EXPECT_EQ(Config::fromJson(ohne(alt.toJson(), "daciaAbfrageAusBis")).daciaAbfrageAusBis,
+              jetzt());
     EXPECT_EQ(Config::fromJson(ohne(alt.toJson(), "sprache")).sprache, "de");
     EXPECT_FALSE(Config::fromJson(ohne(alt.toJson(), "app100PAbschaltung")).app100PAbschaltung);
 
     LadeKlimaKonfig k = LadeKlimaKonfig::create();
     k.changeToken = k.externErlaubt = k.buttonHoleAutoDaten = true;
     k.stop = true;
-    const auto ohneDrei =
-        LadeKlimaKonfig::fromJson(ohne(ohne(ohne(k.toJson(), "changeToken"), "externErlaubt"), "buttonHoleAutoDaten"));
+    const auto ohneDrei = LadeKlimaKonfig::fromJson(
+        ohne(ohne(ohne(k.toJson(), "changeToken"), "externErlaubt"), "buttonHoleAutoDaten"));
     EXPECT_FALSE(ohneDrei.changeToken || ohneDrei.externErlaubt || ohneDrei.buttonHoleAutoDaten);
     EXPECT_TRUE(ohneDrei.stop);
 
@@ -159,12 +163,14 @@ TEST_F(Records, MissingOptionalKeys) {
     const auto ohnePlugin = Arbeitsdaten::fromJson(ohne(a.toJson(), "plugin3Fehler"));
     EXPECT_FALSE(ohnePlugin.plugin3Fehler);
     EXPECT_EQ(ohnePlugin.befehlKlimaStart, 2);
-    EXPECT_EQ(Arbeitsdaten::fromJson(ohne(a.toJson(), "naechsteDaciaAbfrage")).naechsteDaciaAbfrage, jetzt());
+    EXPECT_EQ(Arbeitsdaten::fromJson(ohne(a.toJson(), "naechsteDaciaAbfrage")).naechsteDaciaAbfrage,
+              jetzt());
 
     DaciaAnmeldedaten d = DaciaAnmeldedaten::create();
     d.tokenModeAktuell = 3;
     d.loginServerAuswahl = 2;
-    const auto ohneModus = DaciaAnmeldedaten::fromJson(mit(ohne(d.toJson(), "tokenModeAktuell"), "loginServerAuswahl", nullptr));
+    const auto ohneModus = DaciaAnmeldedaten::fromJson(
+        mit(ohne(d.toJson(), "tokenModeAktuell"), "loginServerAuswahl", nullptr));
     EXPECT_EQ(ohneModus.tokenModeAktuell, 1);
     EXPECT_EQ(ohneModus.loginServerAuswahl, 0);
 
@@ -207,12 +213,14 @@ TEST_F(Records, UnusableDocumentsYieldDefaults) {
     LadeKlimaKonfig k = LadeKlimaKonfig::create();
     k.letzterBatteriewert = 44;
     const Json kj = k.toJson();
-    for (const Json& j : {ohne(kj, "charging"), mit(kj, "ladeProgrammArt", "LadeProgrammArt.Beenden90_am"),
-                          mit(kj, "ladeProgrammArt", "Beenden80_am"), mit(kj, "letzterChargingStatus", 1),
-                          mit(kj, "letzterBatteriewert", 44.0), mit(kj, "letzteZeit", nullptr)}) {
+    for (const Json& j :
+         {ohne(kj, "charging"), mit(kj, "ladeProgrammArt", "LadeProgrammArt.Beenden90_am"),
+          mit(kj, "ladeProgrammArt", "Beenden80_am"), mit(kj, "letzterChargingStatus", 1),
+          mit(kj, "letzterBatteriewert", 44.0), mit(kj, "letzteZeit", nullptr)}) {
         EXPECT_EQ(LadeKlimaKonfig::fromJson(j).letzterBatteriewert, 0) << j.dump();
     }
-    EXPECT_EQ(LadeKlimaKonfig::fromJson(mit(kj, "ladeProgrammArt", "LadeProgrammArt.Beenden80_am")).ladeProgrammArt,
+    EXPECT_EQ(LadeKlimaKonfig::fromJson(mit(kj, "ladeProgrammArt", "LadeProgrammArt.Beenden80_am"))
+                  .ladeProgrammArt,
               LadeProgrammArt::Beenden80_am);
 
     Arbeitsdaten a = Arbeitsdaten::create();
@@ -222,8 +230,11 @@ TEST_F(Records, UnusableDocumentsYieldDefaults) {
         EXPECT_EQ(Arbeitsdaten::fromJson(j).befehlLadenStopp, 0) << j.dump();
     }
 
-    EXPECT_EQ(LokaleDaten::fromJson(Json{{"letzteProxyAbfrage", "2024-01-01T00:00:00.000"}}).letzterLogeintrag, "");
-    EXPECT_EQ(Extern::fromJson(Json{{"ladenStart", true}, {"ladenStop", "ja"}}), (Extern{false, false}));
+    EXPECT_EQ(LokaleDaten::fromJson(Json{{"letzteProxyAbfrage", "2024-01-01T00:00:00.000"}})
+                  .letzterLogeintrag,
+              "");
+    EXPECT_EQ(Extern::fromJson(Json{{"ladenStart", true}, {"ladenStop", "ja"}}),
+              (Extern{false, false}));
 
     DaciaAnmeldedaten d = DaciaAnmeldedaten::create();
     d.daciaName = QStringLiteral("a@b.de");
@@ -243,32 +254,42 @@ TEST_F(Records, UnusableDocumentsYieldDefaults) {
 }
 
 TEST_F(Records, VehicleReadersFallBackOrFail) {
-    const Json batterie = {{"timestamp", "2024-05-01T07:30:05Z"}, {"batteryLevel", 60},
-                           {"batteryAutonomy", 180},                {"plugStatus", 1},
-                           {"chargingStatus", 1.0},                 {"chargingRemainingTime", 100}};
+    const Json batterie = {{"timestamp", "2024-05-01T07:30:05Z"},
+                           {"batteryLevel", 60},
+                           {"batteryAutonomy", 180},
+                           {"plugStatus", 1},
+                           {"chargingStatus", 1.0},
+                           {"chargingRemainingTime", 100}};
     EXPECT_EQ(BatteryStatus::fromJson(batterie).batteryLevel, 60);
-    for (const Json& j : {ohne(batterie, "chargingRemainingTime"), mit(batterie, "chargingStatus", 0),
-                          mit(batterie, "plugStatus", nullptr), mit(batterie, "timestamp", "bald")}) {
+    for (const Json& j :
+         {ohne(batterie, "chargingRemainingTime"), mit(batterie, "chargingStatus", 0),
+          mit(batterie, "plugStatus", nullptr), mit(batterie, "timestamp", "bald")}) {
         const BatteryStatus b = BatteryStatus::fromJson(j);
         EXPECT_EQ(b.batteryLevel, 0) << j.dump();
         EXPECT_EQ(b.plugStatus, 0) << j.dump();
         EXPECT_EQ(b.timestamp, jetzt()) << j.dump();
     }
-    EXPECT_EQ(BatteryStatus::fromJson(mit(batterie, "chargingStatus", Json::parse("1e0"))).batteryLevel, 60);
+    EXPECT_EQ(
+        BatteryStatus::fromJson(mit(batterie, "chargingStatus", Json::parse("1e0"))).batteryLevel,
+        60);
 
     EXPECT_EQ(Cockpit::fromJson(Json{{"totalMileage", 12345.6}}).totalMileage, 0);
     EXPECT_EQ(Cockpit::fromJson(Json{{"totalMileage", 12345}}).totalMileage, 12345);
 
-    const Json ort = {{"gpsLongitude", 7.5}, {"gpsLatitude", 48.0}, {"lastUpdateTime", "2024-05-01T07:30:05Z"}};
+    const Json ort = {
+        {"gpsLongitude", 7.5}, {"gpsLatitude", 48.0}, {"lastUpdateTime", "2024-05-01T07:30:05Z"}};
     EXPECT_EQ(Location::fromJson(mit(ort, "gpsDirection", "N")).gpsLatitude, 48.0);
     EXPECT_EQ(Location::fromJson(mit(ort, "gpsDirection", nullptr)).gpsLatitude, 48.0);
     EXPECT_EQ(Location::fromJson(mit(ort, "gpsDirection", 90)).gpsLatitude, 0.0);
     EXPECT_EQ(Location::fromJson(mit(ort, "gpsLongitude", 7)).gpsLatitude, 0.0);
 
-    EXPECT_EQ(HvacStatus::fromJson(Json{{"hvacStatus", "on"}, {"lastUpdateTime", "2024-05-01T07:30:05Z"}}).hvacStatus,
-              "on");
+    EXPECT_EQ(
+        HvacStatus::fromJson(Json{{"hvacStatus", "on"}, {"lastUpdateTime", "2024-05-01T07:30:05Z"}})
+            .hvacStatus,
+        "on");
     EXPECT_THROW(HvacStatus::fromJson(Json{{"hvacStatus", "on"}}), LeseFehler);
-    EXPECT_THROW(HvacStatus::fromJson(Json{{"hvacStatus", 1}, {"lastUpdateTime", "2024-05-01"}}), LeseFehler);
+    EXPECT_THROW(HvacStatus::fromJson(Json{{"hvacStatus", 1}, {"lastUpdateTime", "2024-05-01"}}),
+                 LeseFehler);
 }
 
 TEST_F(Records, StatisticsReading) {

@@ -1,7 +1,7 @@
-#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <QFileInfo>
 
 #include "dbservice.h"
 #include "ladedaten.h"
@@ -12,12 +12,13 @@
 namespace {
 
 class Store : public KelvaroTest {
-protected:
+  protected:
     // Rows of a collection, read with SQLite itself as a user would.
     int dokumente(const char* tabelle) {
         sqlite3* db = DBservice::openDB();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, (std::string("SELECT count(*) FROM ") + tabelle).c_str(), -1, &st, nullptr);
+        sqlite3_prepare_v2(db, (std::string("SELECT count(*) FROM ") + tabelle).c_str(), -1, &st,
+                           nullptr);
         sqlite3_step(st);
         const int n = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
@@ -45,7 +46,8 @@ TEST_F(Store, FileIsPrivateWalAndHoldsAllCollections) {
     ASSERT_EQ(::stat(QFile::encodeName(pfad).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     for (const char* endung : {"-wal", "-shm"}) {
-        ASSERT_EQ(::stat(QFile::encodeName(pfad + QLatin1String(endung)).constData(), &st), 0) << endung;
+        ASSERT_EQ(::stat(QFile::encodeName(pfad + QLatin1String(endung)).constData(), &st), 0)
+            << endung;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << endung;
     }
 
@@ -96,7 +98,7 @@ TEST_F(Store, StoreFailureReachesTheCaller) {
 
 // Counts every server connection that the key operations open.
 class ZaehlenderServer : public ServerZugang {
-public:
+  public:
     struct Verbindung : ServerVerbindung {
         ZaehlenderServer& s;
         explicit Verbindung(ZaehlenderServer& server) : s(server) {}
@@ -128,9 +130,10 @@ public:
     std::map<QString, Json> dokumente;
 };
 
-const QStringList alleSchluessel = {"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten",
-                                    "proxydaten", "extern", "logging", "statistik", "lokaleDaten",
-                                    "batteryStatus", "cockpit", "location", "hvacStatus"};
+const QStringList alleSchluessel = {
+    "config",  "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten", "proxydaten",
+    "extern",  "logging",         "statistik",         "lokaleDaten",  "batteryStatus",
+    "cockpit", "location",        "hvacStatus"};
 
 TEST_F(Store, ServerUseOffNeverConnectsAndUsesTheKeyTable) {
     auto server = std::make_shared<ZaehlenderServer>();
@@ -144,7 +147,8 @@ TEST_F(Store, ServerUseOffNeverConnectsAndUsesTheKeyTable) {
     }
     warte(speicherDaten(QStringLiteral("unbekannt")));
     EXPECT_EQ(server->geoeffnet, 0);
-    EXPECT_FALSE(DBservice::leseText(sammlungen::LokaleDatenDB).has_value()) << "no save key lokaleDaten";
+    EXPECT_FALSE(DBservice::leseText(sammlungen::LokaleDatenDB).has_value())
+        << "no save key lokaleDaten";
     EXPECT_FALSE(DBservice::leseText(sammlungen::AutoInfosDB).has_value());
 
     const auto alteKonfig = globals::config.get();
@@ -217,10 +221,12 @@ TEST_F(Store, ServerUseReadsWritesAndMergesTheLog) {
     server->dokumente["logging"] = Logging{{"server B", "server A"}}.toJson();
     warte(ladeDaten(QStringLiteral("logging")));
     EXPECT_EQ(globals::logging->verbindungen.size(), 20);
-    EXPECT_EQ(globals::logging->verbindungen.mid(0, 3), (QStringList{"server B", "server A", "lokal 0"}));
+    EXPECT_EQ(globals::logging->verbindungen.mid(0, 3),
+              (QStringList{"server B", "server A", "lokal 0"}));
     EXPECT_EQ(globals::lokaleDaten->letzterLogeintrag, "server B");
     warte(ladeDaten(QStringLiteral("logging")));
-    EXPECT_EQ(globals::logging->verbindungen.mid(0, 3), (QStringList{"server B", "server A", "lokal 0"}));
+    EXPECT_EQ(globals::logging->verbindungen.mid(0, 3),
+              (QStringList{"server B", "server A", "lokal 0"}));
     server->dokumente["logging"] = Logging{{"server C", "server B", "server A"}}.toJson();
     warte(ladeDaten(QStringLiteral("logging")));
     EXPECT_EQ(globals::logging->verbindungen.mid(0, 2), (QStringList{"server C", "server B"}));

@@ -1,21 +1,22 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
-#include <gtest/gtest.h>
-#include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "clock.h"
 #include "globals.h"
+#include "warte.h"
 
 // Every test starts with a clean registry, an empty documents directory and a
 // manual clock standing at a fixed local time.
 class KelvaroTest : public ::testing::Test {
-protected:
+  protected:
     static QCoreApplication& app() {
         static int argc = 1;
         static char name[] = "kelvaro-test";
@@ -37,36 +38,9 @@ protected:
     static QDateTime start() { return QDateTime(QDate(2026, 3, 10), QTime(12, 0, 0)); }
     ManualClock& uhr() { return *uhr_; }
 
-    // Runs a task to its end on the event loop; an error escaping it is rethrown here.
     template <class T>
     static T warte(QCoro::Task<T>&& task) {
-        std::exception_ptr fehler;
-        if constexpr (std::is_void_v<T>) {
-            QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr& f) -> QCoro::Task<> {
-                try {
-                    co_await std::move(t);
-                } catch (...) {
-                    f = std::current_exception();
-                }
-            }(std::move(task), fehler));
-            if (fehler) {
-                std::rethrow_exception(fehler);
-            }
-        } else {
-            auto ergebnis = QCoro::waitFor(
-                [](QCoro::Task<T> t, std::exception_ptr& f) -> QCoro::Task<std::optional<T>> {
-                    try {
-                        co_return co_await std::move(t);
-                    } catch (...) {
-                        f = std::current_exception();
-                        co_return std::nullopt;
-                    }
-                }(std::move(task), fehler));
-            if (fehler) {
-                std::rethrow_exception(fehler);
-            }
-            return std::move(*ergebnis);
-        }
+        return ::warte(std::move(task));
     }
 
     QTemporaryDir dir;
