@@ -1,6 +1,7 @@
 #include "ladedaten.h"
 
 #include "clock.h"
+#include "daciabefehle.h"
 #include "dbservice.h"
 #include "fahrzeugsteuerung.h"
 #include "globals.h"
@@ -96,5 +97,26 @@ QCoro::Task<> ladeDatenHoleAutodaten() {
         co_await ladeAutodaten();
     } else {
         co_await globals::steuerung().holeAutodaten();
+    }
+}
+
+QCoro::Task<> holeAutodaten() {
+    const std::optional<BatteryStatus> batterie = co_await DaciaBefehle().holeBattery();
+    if (!batterie) {
+        co_return;
+    }
+    globals::autoInfos->batteryStatus = *batterie;
+    co_await speicherDaten(QStringLiteral("batteryStatus"));
+    if (const auto cockpit = co_await DaciaBefehle().holeCokpit()) {
+        globals::autoInfos->cockpit = *cockpit;
+        co_await speicherDaten(QStringLiteral("cockpit"));
+    }
+    if (const auto ort = co_await DaciaBefehle().holeLocation()) {
+        globals::autoInfos->location = *ort;
+        co_await speicherDaten(QStringLiteral("location"));
+    }
+    if (const auto klima = co_await DaciaBefehle().holeKlima()) {
+        globals::autoInfos->hvacStatus = *klima;
+        co_await speicherDaten(QStringLiteral("hvacStatus"));
     }
 }

@@ -21,3 +21,7 @@ QCoro::Task<> ladeEinzelne(QString key, bool serverGelesen, std::optional<Json> 
 QCoro::Task<std::optional<Json>> ladeMongoDaten(ServerVerbindung& verbindung, QString key);
 QCoro::Task<> ladeAutodaten();
 QCoro::Task<> ladeDatenHoleAutodaten();
+
+// Queries battery, odometer, position and climate from the cloud, each on a
+// fresh client, and stores what arrived. A failed battery query ends the run.
+QCoro::Task<> holeAutodaten();

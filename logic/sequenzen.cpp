@@ -107,7 +107,14 @@ QCoro::Task<> programmStart(QString version, QString dokumente) {
         co_await speichere("config");
     }
 
-    co_await ladenAuswertungAusfuehrung();
+    // Whatever the cloud does, the start-up goes on to show the window; what
+    // this run saved before the error stays saved.
+    try {
+        co_await ladenAuswertungAusfuehrung();
+    } catch (const std::exception& e) {
+        ausgabe(QStringLiteral("Auswertung beim Start abgebrochen: ") +
+                QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<> ablauf() {

@@ -1,0 +1,102 @@
+#include "cloudtransport.h"
+
+#include <kelvaro_build.h>
+#include <qcoro/qcoronetworkreply.h>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace cloud {
+
+namespace {
+
+struct Einstellung {
+    QString umleitung = QString::fromUtf8(kelvaro::build::cloudRoute);
+    int zeitlimit = 30000;
+};
+
+Einstellung& einstellung() {
+    static Einstellung e;
+    return e;
+}
+
+QNetworkAccessManager& netz() {
+    static QNetworkAccessManager* n = new QNetworkAccessManager();
+    return *n;
+}
+
+QUrl ziel(const QString& adresse) {
+    const QString& basis = einstellung().umleitung;
+    if (basis.isEmpty()) {
+        return QUrl(adresse);
+    }
+    const QUrl original(adresse);
+    QString host = original.host();
+    if (original.port() != -1) {
+        host += QLatin1Char(':') + QString::number(original.port());
+    }
+    QUrl umgeleitet(basis + QLatin1Char('/') + host + original.path(QUrl::FullyEncoded));
+    umgeleitet.setQuery(original.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return umgeleitet;
+}
+
+QCoro::Task<CloudAntwort> sende(QByteArray methode, QString adresse, Kopfzeilen kopf,
+                                QByteArray body) {
+    QNetworkRequest anfrage(ziel(adresse));
+    anfrage.setTransferTimeout(einstellung().zeitlimit);
+    for (const auto& [name, wert] : kopf) {
+        anfrage.setRawHeader(name, wert);
+    }
+    if (methode == "POST" && !anfrage.hasRawHeader("Content-Type")) {
+        // What Qt sends anyway for a body without a type, minus its warning.
+        anfrage.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> antwort(
+        methode == "GET" ? netz().get(anfrage) : netz().post(anfrage, body),
+        [](QNetworkReply* r) { r->deleteLater(); });
+    co_await qCoro(antwort.get()).waitForFinished(std::chrono::milliseconds(-1));
+    const QVariant status = antwort->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto fehler = antwort->error();
+    // Codes below 200 are failures of the connection itself; above are
+    // answers of the server, which we judge by their status.
+    if (!status.isValid() || (fehler != QNetworkReply::NoError && fehler < 200)) {
+        throw TransportFehler("Cloud nicht erreichbar (Fehler " + std::to_string(int(fehler)) +
+                              ")");
+    }
+    co_return CloudAntwort{status.toInt(), antwort->readAll()};
+}
+
+}  // namespace
+
+QCoro::Task<CloudAntwort> get(QString adresse, Kopfzeilen kopf) {
+    return sende("GET", std::move(adresse), std::move(kopf), {});
+}
+
+QCoro::Task<CloudAntwort> post(QString adresse, Kopfzeilen kopf, QByteArray body) {
+    return sende("POST", std::move(adresse), std::move(kopf), std::move(body));
+}
+
+void setzeUmleitung(const QString& basis) {
+    einstellung().umleitung = basis;
+}
+QString umleitung() {
+    return einstellung().umleitung;
+}
+void setzeZeitlimit(int millisekunden) {
+    einstellung().zeitlimit = millisekunden;
+}
+
+QByteArray formular(const QList<QPair<QString, QString>>& felder) {
+    QByteArray text;
+    for (const auto& [name, wert] : felder) {
+        if (!text.isEmpty()) {
+            text += '&';
+        }
+        text += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(wert);
+    }
+    return text;
+}
+
+}  // namespace cloud
