@@ -1,6 +1,8 @@
 #include "fahrzeugsteuerung.h"
 
+#include "auswertungen.h"
 #include "daciabefehle.h"
+#include "globals.h"
 #include "ladedaten.h"
 
 QCoro::Task<> Fahrzeugsteuerung::holeAutodaten() {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "clock.h"
 #include "globals.h"
+#include "speicherdaten.h"
 
 Statistik Statistik::create() {
     Statistik s;
@@ -63,4 +65,49 @@ void Statistik::deleteLastelement() {
     while (fahrtListe.size() > grenze) {
         fahrtListe.pop_back();
     }
+}
+
+namespace {
+
+// kWh for a share of the usable 26.8 kWh.
+double energie(int prozent) {
+    return prozent / 100.0 * 26.8;
+}
+
+}  // namespace
+
+QCoro::Task<> Statistik::statistikSetzen() {
+    const int k = globals::autoInfos->cockpit.totalMileage;
+    const int b = globals::autoInfos->batteryStatus.batteryLevel;
+    const int v = globals::ladeKlimaKonfig->letzterBatteriewert;
+
+    if (letzterkmStand < k) {
+        isLoading = false;  // driving ends a charge
+        letzterkmStand = k;
+        gefahreneKmSeitLetzterLadung = k - kmStandLetzteLadung;
+        verbrauchSeitLetzterLadung = energie(akkustandNachLadenBendet - b);
+        // Without kilometres since the charge began there is no figure per
+        // 100 km yet; 0.0 stands for that (the stored form has no "infinite").
+        durchschnittsVerbrauchAktuelleLadung100km =
+            gefahreneKmSeitLetzterLadung == 0
+                ? 0.0
+                : verbrauchSeitLetzterLadung / gefahreneKmSeitLetzterLadung * 100;
+    } else if (v < b && !isLoading) {
+        akkustandVorLadung = v;
+        fahrtListe.insert(fahrtListe.begin(), Fahrt{jetzt(), k, gefahreneKmSeitLetzterLadung,
+                                                    energie(b - akkustandVorLadung),
+                                                    durchschnittsVerbrauchAktuelleLadung100km});
+        deleteLastelement();
+        verbrauchSeitLetzterLadung = 0.0;
+        gefahreneKmSeitLetzterLadung = 0;
+        kmStandLetzteLadung = k;
+        isLoading = true;
+    } else if (isLoading && (v < b || akkustandNachLadenBendet < b)) {
+        akkustandNachLadenBendet = b;
+        fahrtListe.front().geladen = energie(b - akkustandVorLadung);
+        fahrtListe.front().datum = jetzt();
+    } else {
+        co_return;
+    }
+    co_await speicherDaten(QStringLiteral("statistik"));
 }

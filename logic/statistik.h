@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "fahrt.h"
@@ -22,6 +23,9 @@ struct Statistik {
     static Statistik create();
     static Statistik fromJson(const Json& j);
     Json toJson() const;
+
+    // Updates the account from the latest odometer and battery readings and saves it.
+    QCoro::Task<> statistikSetzen();
 
     // Drops the oldest rows beyond Config.statistikEintraege; the first row always stays.
     void deleteLastelement();
