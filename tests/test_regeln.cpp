@@ -266,9 +266,12 @@ TEST_F(Regeln, DecisionTable) {
                     << eintraege().join(" | ").toStdString();
             }
             if (!ausfuehren || f.zeile == nullptr) {
-                for (const char* befehl : {":start", ":stop", "Laden start", "Laden stop", " 0"}) {
-                    EXPECT_TRUE(eintraege().filter(QString::fromLatin1(befehl)).isEmpty())
-                        << befehl;
+                for (const QString& zeile : eintraege()) {
+                    EXPECT_FALSE(
+                        zeile.startsWith(QLatin1String("Laden ")) ||
+                        zeile.contains(QLatin1String(":st")) ||
+                        zeile.startsWith(QLatin1String("unterSchwellwertProgrammBis80NichtLaden ")))
+                        << zeile.toStdString();
                 }
             }
         }
