@@ -2,12 +2,10 @@
 // in-process cloud simulator on loopback, with a fresh token and with a token
 // that is due for renewal.
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <iostream>
 
 #include "../tests/warte.h"
+#include "benchmain.h"
 #include "carsim.h"
 #include "clock.h"
 #include "cloudtransport.h"
@@ -63,13 +61,5 @@ BENCHMARK(HoleAutodaten)
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter bericht;
-    bericht.SetOutputStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&bericht);
-    return 0;
+    return benchMain(argc, argv);
 }

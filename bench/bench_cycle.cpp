@@ -1,12 +1,10 @@
 // Cost of the minute cycle's bookkeeping against the bare store reads it rests on.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <iostream>
 
 #include "../tests/warte.h"
+#include "benchmain.h"
 #include "clock.h"
 #include "dbservice.h"
 #include "globals.h"
@@ -109,14 +107,5 @@ BENCHMARK(StartUpFullStore)
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    // The cycle's diagnostic lines would drown the report.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter bericht;
-    bericht.SetOutputStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&bericht);
-    return 0;
+    return benchMain(argc, argv);
 }
