@@ -9,16 +9,18 @@ QCoro::Task<> Fahrzeugsteuerung::holeAutodaten() {
     co_await ::holeAutodaten();
 }
 
-// The charge and climate evaluation and the statistics are not part of the
-// program yet: they decide nothing and send nothing.
-QCoro::Task<bool> Fahrzeugsteuerung::auswertungLademanagement(bool) {
-    co_return false;
+QCoro::Task<bool> Fahrzeugsteuerung::auswertungLademanagement(bool ausfuehren) {
+    co_return co_await Auswertungen().auswertungLademanagement(ausfuehren);
 }
+
 QCoro::Task<> Fahrzeugsteuerung::auswertungKlimamanagement() {
-    co_return;
+    co_await Auswertungen().auswertungKlimamanagement();
 }
+
 QCoro::Task<> Fahrzeugsteuerung::statistikSetzen() {
-    co_return;
+    // The record stays alive for the whole update even if the slot is reloaded meanwhile.
+    const auto statistik = globals::statistik.get();
+    co_await statistik->statistikSetzen();
 }
 
 QCoro::Task<bool> Fahrzeugsteuerung::tokenReset() {
