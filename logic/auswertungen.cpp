@@ -33,10 +33,9 @@ QCoro::Task<> prozent100Zuruecksetzen() {
 QCoro::Task<bool> Auswertungen::auswertungLademanagement(bool ausfuehren) {
     co_await globals::config->daciaAbfrageTest();
     Lademanagement regeln;
-    // Held for the whole evaluation, so that a load elsewhere cannot pull them away mid-way.
-    const auto config = globals::config.get();
     const BatteryStatus b = globals::autoInfos->batteryStatus;
-    const auto k = globals::ladeKlimaKonfig.get();
+    auto& k = globals::ladeKlimaKonfig;
+    auto& config = globals::config;
 
     if (b.plugStatus != 3) {
         globals::arbeitsdaten->plugin3Fehler = false;
@@ -141,7 +140,7 @@ QCoro::Task<> Auswertungen::auswertungKlimamanagement() {
             co_await speichere("arbeitsdaten");
         }
     }
-    const auto k = globals::ladeKlimaKonfig.get();
+    auto& k = globals::ladeKlimaKonfig;
     if (k->klimaProgramm == KlimaProgramm::Beginnen_am && jetzt() > k->klimaDatumZeit) {
         ohneWarten([]() -> QCoro::Task<> { co_await DaciaBefehle().klimaStart(); }());
         globals::arbeitsdaten->befehlKlimaStart = 0;

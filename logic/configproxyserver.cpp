@@ -5,7 +5,6 @@
 ConfigProxyServer ConfigProxyServer::create() {
     ConfigProxyServer c;
     c.dbAdresse = QString::fromUtf8(kelvaro::build::serverAddress);
-    c.userCreateUserName = QString::fromUtf8(kelvaro::build::serverCreateUser);
     c.userCreateUserPasswort = QString::fromUtf8(kelvaro::build::serverCreatePassword);
     return c;
 }

@@ -13,7 +13,7 @@ struct ConfigProxyServer {
     QString dbPort = QStringLiteral("27017");
     bool proxyBenutzen = false;
     bool userErzeugt = false;
-    QString userCreateUserName;
+    QString userCreateUserName = QStringLiteral("userCreateUserName");
     QString userCreateUserPasswort;
     bool deleteServerLog = false;
 

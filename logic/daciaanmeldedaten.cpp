@@ -20,10 +20,14 @@ DaciaAnmeldedaten DaciaAnmeldedaten::fromJson(const Json& j) {
     d.tokenTime = r.zeit("tokenTime");
     d.geaendert = r.wahrheit("geaendert");
     d.proxyBenutzen = r.wahrheit("proxyBenutzen");
-    d.loginServerAuswahl = r.ganzzahl("loginServerAuswahl", 0);
-    d.loginServerAktuell = r.ganzzahl("loginServerAktuell", 1);
-    d.tokenModeAuswahl = r.ganzzahl("tokenModeAuswahl", 1);
-    d.tokenModeAktuell = r.ganzzahl("tokenModeAktuell", 1);
+    // These four may also be null.
+    const auto ganzzahl = [&r](const char* key, int fehlt) {
+        return r.vorhanden(key) ? r.ganzzahl(key) : fehlt;
+    };
+    d.loginServerAuswahl = ganzzahl("loginServerAuswahl", 0);
+    d.loginServerAktuell = ganzzahl("loginServerAktuell", 1);
+    d.tokenModeAuswahl = ganzzahl("tokenModeAuswahl", 1);
+    d.tokenModeAktuell = ganzzahl("tokenModeAktuell", 1);
     return r.ok() ? d : create();
 }
 

@@ -208,7 +208,7 @@ QCoro::Task<QString> DaciaBefehle::anmeldung() {
         std::tie(loginToken, personId) = liesLogin(a.body);
     } catch (const TransportFehler&) {
     }
-    if (loginToken.isEmpty()) {
+    if (loginToken.isEmpty() || personId.isEmpty()) {
         co_await logGenau(QStringLiteral("gigya1 Anmeldung Fehler"));
         co_return QStringLiteral("gigya1 Fehler");
     }

@@ -28,6 +28,18 @@ struct SpeicherFehler : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A stored record from its document. A stored document never stops the
+// program: the climate reader, which fails on an unusable vehicle answer,
+// yields its defaults here like every other record.
+template <class T>
+T ausDokument(const Json& dokument) {
+    try {
+        return T::fromJson(dokument);
+    } catch (const LeseFehler&) {
+        return T::create();
+    }
+}
+
 // One collection of the local store: a table with the document key `id` and
 // one text column holding the record's JSON.
 struct Sammlung {
@@ -89,7 +101,7 @@ class DBservice {
             return T::create();
         }
         // Only our own saves write here; a text that is not JSON reads as the defaults.
-        return T::fromJson(Json::parse(*text, nullptr, false));
+        return ausDokument<T>(Json::parse(*text, nullptr, false));
     }
     template <class T>
     static void schreibe(const Sammlung& s, const T& r) {

@@ -10,6 +10,10 @@ bool JsonLeser::vorhanden(std::string_view key) const {
     return optional(key) != nullptr;
 }
 
+bool JsonLeser::enthalten(std::string_view key) const {
+    return dokument_.is_object() && dokument_.contains(key);
+}
+
 const Json* JsonLeser::optional(std::string_view key) const {
     if (!dokument_.is_object()) {
         return nullptr;
@@ -49,7 +53,7 @@ int JsonLeser::ganzzahl(std::string_view key) {
 }
 
 int JsonLeser::ganzzahl(std::string_view key, int fehlt) {
-    return vorhanden(key) ? ganzzahl(key) : fehlt;
+    return enthalten(key) ? ganzzahl(key) : fehlt;
 }
 
 double JsonLeser::reell(std::string_view key) {
@@ -80,7 +84,7 @@ bool JsonLeser::wahrheit(std::string_view key) {
 }
 
 bool JsonLeser::wahrheit(std::string_view key, bool fehlt) {
-    return vorhanden(key) ? wahrheit(key) : fehlt;
+    return enthalten(key) ? wahrheit(key) : fehlt;
 }
 
 QString JsonLeser::text(std::string_view key) {
@@ -93,7 +97,7 @@ QString JsonLeser::text(std::string_view key) {
 }
 
 QString JsonLeser::text(std::string_view key, const QString& fehlt) {
-    return vorhanden(key) ? text(key) : fehlt;
+    return enthalten(key) ? text(key) : fehlt;
 }
 
 QDateTime JsonLeser::zeit(std::string_view key) {
@@ -111,7 +115,7 @@ QDateTime JsonLeser::zeit(std::string_view key) {
 }
 
 QDateTime JsonLeser::zeit(std::string_view key, const QDateTime& fehlt) {
-    return vorhanden(key) ? zeit(key) : fehlt;
+    return enthalten(key) ? zeit(key) : fehlt;
 }
 
 const Json& JsonLeser::liste(std::string_view key) {

@@ -11,8 +11,8 @@ using Json = nlohmann::ordered_json;
 // The one strict reader behind every record's fromJson. Each call reads one
 // key; the first missing required key or wrong type marks the whole document
 // as unusable (ok() false) and the record then falls back to its defaults.
-// Optional keys take their default when absent or null. Integers and reals
-// are told apart by how the number was written: 14 is no real, 80.0 no integer.
+// Optional keys take their default when absent; a null is a wrong type like any other. Integers and
+// reals are told apart by how the number was written: 14 is no real, 80.0 no integer.
 class JsonLeser {
   public:
     explicit JsonLeser(const Json& dokument);
@@ -45,7 +45,10 @@ class JsonLeser {
     }
 
     bool ok() const { return ok_; }
+    // The key is there with a value other than null.
     bool vorhanden(std::string_view key) const;
+    // The key is there at all.
+    bool enthalten(std::string_view key) const;
 
   private:
     const Json* wert(std::string_view key);  // null pointer marks the document unusable

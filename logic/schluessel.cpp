@@ -15,7 +15,7 @@ Schluessel eintrag(const char* key, const Sammlung& s, bool serverSchreiben, Get
         true,
         [&s, set] { set(DBservice::lies<T>(s)); },
         [&s, set](const Json& dokument) {
-            T r = T::fromJson(dokument);
+            T r = ausDokument<T>(dokument);
             DBservice::schreibe(s, r);
             set(std::move(r));
         },

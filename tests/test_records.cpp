@@ -202,6 +202,7 @@ TEST_F(Records, UnusableDocumentsYieldDefaults) {
         mit(cj, "daciaAbfrageAusBis", "morgen"),
         mit(cj, "sprache", 7),
         mit(cj, "ladebegrenzung", 1e12),
+        mit(cj, "statistikEintraege", nullptr),  // only an absent key takes its default
         Json::array(),
     };
     for (const Json& j : konfigFaelle) {

@@ -91,6 +91,12 @@ TEST_F(Store, LoadedRecordEqualsReaderOfItsJson) {
     EXPECT_FALSE(warte(db.loadExtern()).ladenStart);
 }
 
+TEST_F(Store, UnreadableClimateDocumentDoesNotStopLoading) {
+    DBservice::schreibeText(sammlungen::HvacStatusDB, R"({"id":1,"hvacStatus":"on"})");
+    warte(ladeAutodaten());
+    EXPECT_EQ(globals::autoInfos->hvacStatus.hvacStatus, "off");
+}
+
 TEST_F(Store, StoreFailureReachesTheCaller) {
     globals::appDocumentsPath = QStringLiteral("/proc/kelvaro-gibt-es-nicht");
     EXPECT_THROW(warte(speicherDaten(QStringLiteral("config"))), SpeicherFehler);
