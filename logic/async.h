@@ -5,10 +5,20 @@
 
 #include "ausgabe.h"
 
+// How many tasks started without waiting are still running.
+inline int& laufendeHintergrundAufgaben() {
+    static int anzahl = 0;
+    return anzahl;
+}
+
 // Starts a task without waiting for it. The task runs on by itself; an error
 // that escapes it is written to standard output instead of vanishing.
 inline void ohneWarten(QCoro::Task<> task) {
+    ++laufendeHintergrundAufgaben();
     [](QCoro::Task<> t) -> QCoro::Task<> {
+        struct Ende {
+            ~Ende() { --laufendeHintergrundAufgaben(); }
+        } ende;
         try {
             co_await std::move(t);
         } catch (const std::exception& e) {

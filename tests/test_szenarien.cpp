@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "async.h"
 #include "cloudumgebung.h"
 #include "dbservice.h"
 #include "ladedaten.h"
@@ -59,25 +60,13 @@ class Szenario : public CloudTest {
     // Between two minutes the event loop of the program runs on, and a
     // command started without waiting (the programmed climate start) reaches
     // the cloud then. Here the clock would jump to the next minute at once,
-    // so after a cycle that talked to the cloud the loop runs until the
-    // simulator has been quiet for a few milliseconds.
+    // so the loop runs until every such task has finished.
     void zwischenDenMinuten() {
-        size_t n = sim->journal().all().size();
-        if (n == gesehen) {
-            return;
-        }
         QElapsedTimer gesamt;
         gesamt.start();
-        QElapsedTimer ruhig;
-        ruhig.start();
-        while (ruhig.elapsed() < 3 && gesamt.elapsed() < 500) {
-            QCoreApplication::processEvents();
-            if (sim->journal().all().size() != n) {
-                n = sim->journal().all().size();
-                ruhig.restart();
-            }
+        while (laufendeHintergrundAufgaben() > 0 && gesamt.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        gesehen = n;
     }
     // A settings change as a screen makes it: into the registry, saved, evaluated now.
     void bediene(const std::function<void()>& aenderung) {
@@ -118,7 +107,6 @@ class Szenario : public CloudTest {
     }
 
     int fehler = 0;
-    size_t gesehen = 0;
 };
 
 // Plugged in below the limit, no programme: the program starts the charge,
