@@ -21,6 +21,9 @@ struct VollerSpeicher {
     VollerSpeicher() {
         globals::reset();
         globals::appDocumentsPath = dir.path();
+        // No cloud here: the start-up's query runs through all its steps
+        // with the contact switched off.
+        globals::config->daciaKontaktMode = DaciaKontaktMode::Aus;
         for (int i = 0; i < 3000; ++i) {
             globals::logging->verbindungen
                 << QStringLiteral("14.12 17:%1 Batterie 57% Charging 1.0 Plugin 1")

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <map>
 
 #include "globals.h"
 
@@ -14,6 +15,9 @@ struct Speicher {
     sqlite3* db = nullptr;
     QString pfad;
     int oeffnungen = 0;
+    // Prepared once per statement text and reused; the cycle reads and writes
+    // the same few documents every minute.
+    std::map<std::string, sqlite3_stmt*> anweisungen;
 };
 
 Speicher& speicher() {
@@ -101,6 +105,10 @@ int DBservice::oeffnungen() {
 
 void DBservice::schliessen() {
     Speicher& s = speicher();
+    for (auto& [sql, st] : s.anweisungen) {
+        sqlite3_finalize(st);
+    }
+    s.anweisungen.clear();
     if (s.db != nullptr) {
         sqlite3_close_v2(s.db);
         s.db = nullptr;
@@ -110,14 +118,41 @@ void DBservice::schliessen() {
 
 DBservice::DBservice() : db(openDB()) {}
 
+namespace {
+
+// A prepared statement of the open store, ready to bind and step; `Fertig`
+// puts it back for the next use.
+sqlite3_stmt* anweisung(sqlite3* db, const std::string& sql, const char* name) {
+    auto& cache = speicher().anweisungen;
+    const auto it = cache.find(sql);
+    if (it != cache.end()) {
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK) {
+        fehler(db, name);
+    }
+    cache.emplace(sql, st);
+    return st;
+}
+
+struct Fertig {
+    sqlite3_stmt* st;
+    ~Fertig() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+}  // namespace
+
 std::optional<std::string> DBservice::leseText(const Sammlung& s) {
     sqlite3* db = openDB();
     // The statement text is built from our own constant names only.
-    const std::string sql = std::string("SELECT ") + s.spalte + " FROM " + s.name + " WHERE id = 1";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        fehler(db, s.name);
-    }
+    sqlite3_stmt* st = anweisung(
+        db, std::string("SELECT ") + s.spalte + " FROM " + s.name + " WHERE id = 1", s.name);
+    const Fertig fertig{st};
     std::optional<std::string> text;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
@@ -125,9 +160,7 @@ std::optional<std::string> DBservice::leseText(const Sammlung& s) {
         text =
             z ? std::string(reinterpret_cast<const char*>(z), size_t(sqlite3_column_bytes(st, 0)))
               : std::string();
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    } else if (rc != SQLITE_DONE) {
         fehler(db, s.name);
     }
     return text;
@@ -135,17 +168,14 @@ std::optional<std::string> DBservice::leseText(const Sammlung& s) {
 
 void DBservice::schreibeText(const Sammlung& s, const std::string& text) {
     sqlite3* db = openDB();
-    const std::string sql =
-        std::string("INSERT OR REPLACE INTO ") + s.name + " (id, " + s.spalte + ") VALUES (1, ?)";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        fehler(db, s.name);
-    }
+    sqlite3_stmt* st = anweisung(
+        db,
+        std::string("INSERT OR REPLACE INTO ") + s.name + " (id, " + s.spalte + ") VALUES (1, ?)",
+        s.name);
+    const Fertig fertig{st};
     sqlite3_bind_text(st, 1, text.data(), int(text.size()), SQLITE_STATIC);
     // A single statement outside a transaction is its own write transaction.
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) {
+    if (sqlite3_step(st) != SQLITE_DONE) {
         fehler(db, s.name);
     }
 }
