@@ -81,9 +81,6 @@ QCoro::Task<CloudAntwort> post(QString adresse, Kopfzeilen kopf, QByteArray body
 void setzeUmleitung(const QString& basis) {
     einstellung().umleitung = basis;
 }
-QString umleitung() {
-    return einstellung().umleitung;
-}
 void setzeZeitlimit(int millisekunden) {
     einstellung().zeitlimit = millisekunden;
 }

@@ -32,7 +32,6 @@ QCoro::Task<CloudAntwort> post(QString adresse, Kopfzeilen kopf, QByteArray body
 // Tests and the demo send every request to one local base address, with the
 // original host as the first path segment. Empty: the real addresses.
 void setzeUmleitung(const QString& basis);
-QString umleitung();
 void setzeZeitlimit(int millisekunden);
 
 // Form fields, every value percent-encoded as UTF-8.

@@ -13,7 +13,7 @@ struct Fahrt {
     double durchschnittsverbrauch = 0.0;
 
     static Fahrt create();
-    // Reads into `r`'s verdict: an unusable row makes the whole statistic unusable.
+    // `ok` tells whether the row was usable; an unusable row makes the whole statistic unusable.
     static Fahrt fromJson(const Json& j, bool& ok);
     static Fahrt fromJson(const Json& j);
     Json toJson() const;

@@ -125,7 +125,6 @@ QCoro::Task<> MinutenTakt::fuehreAus() {
     do {
         nachholen_ = false;
         laeuft_ = true;
-        ++zyklen_;
         try {
             co_await zyklus_();
         } catch (...) {

@@ -39,7 +39,6 @@ class MinutenTakt {
     void faellig();
 
     bool laeuft() const { return laeuft_; }
-    int zyklen() const { return zyklen_; }
 
   private:
     void plane();
@@ -51,5 +50,4 @@ class MinutenTakt {
     QDateTime geplant_;
     bool laeuft_ = false;
     bool nachholen_ = false;
-    int zyklen_ = 0;
 };
