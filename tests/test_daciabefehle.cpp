@@ -95,6 +95,13 @@ TEST_F(Anmeldung, EachStepFails) {
     }
 }
 
+TEST_F(Anmeldung, AnAcceptedLoginWithoutPersonIsAFailure) {
+    sim->settings().personId = QString();
+    EXPECT_EQ(warte(DaciaBefehle().anmeldung()), "gigya1 Fehler");
+    EXPECT_EQ(folge(), std::vector<E>{E::Login});
+    EXPECT_EQ(eintraege(), QStringList{"gigya1 Anmeldung Fehler"});
+}
+
 TEST_F(Anmeldung, NothingIsSentWithoutContactOrForAnUnknownCountry) {
     globals::config->daciaKontaktMode = DaciaKontaktMode::Stunden;
     EXPECT_EQ(warte(DaciaBefehle().anmeldung()), "DaciaAbfrage aus: Anmeldung");
