@@ -9,10 +9,6 @@
 
 namespace {
 
-QCoro::Task<> speichere(const char* key) {
-    co_await speicherDaten(QString::fromLatin1(key));
-}
-
 bool laedt(const BatteryStatus& b, const LadeKlimaKonfig& k) {
     const double c = b.chargingStatus;
     if (!(b.plugStatus > 0 && c > 0.0)) {
@@ -25,7 +21,7 @@ bool laedt(const BatteryStatus& b, const LadeKlimaKonfig& k) {
 QCoro::Task<> prozent100Zuruecksetzen() {
     globals::arbeitsdaten->prozent100Fehler = false;
     globals::arbeitsdaten->klimastart100ProzentGestartet = false;
-    co_await speichere("arbeitsdaten");
+    co_await speicherDaten("arbeitsdaten");
 }
 
 }  // namespace
@@ -39,7 +35,7 @@ QCoro::Task<bool> Auswertungen::auswertungLademanagement(bool ausfuehren) {
 
     if (b.plugStatus != 3) {
         globals::arbeitsdaten->plugin3Fehler = false;
-        co_await speichere("arbeitsdaten");
+        co_await speicherDaten("arbeitsdaten");
     }
 
     const bool charging = laedt(b, *k);
@@ -52,15 +48,15 @@ QCoro::Task<bool> Auswertungen::auswertungLademanagement(bool ausfuehren) {
             globals::arbeitsdaten->befehlLadenSart = 0;
         }
     }
-    co_await speichere("arbeitsdaten");
-    co_await speichere("ladeKlimaKonfig");
+    co_await speicherDaten("arbeitsdaten");
+    co_await speicherDaten("ladeKlimaKonfig");
 
     if (!charging) {
         if (b.batteryLevel != 100) {
             co_await prozent100Zuruecksetzen();
         }
         k->letzterKmstand = globals::autoInfos->cockpit.totalMileage;
-        co_await speichere("ladeKlimaKonfig");
+        co_await speicherDaten("ladeKlimaKonfig");
     }
 
     if (b.plugStatus < 1 || globals::arbeitsdaten->plugin3Fehler) {
@@ -137,19 +133,19 @@ QCoro::Task<> Auswertungen::auswertungKlimamanagement() {
             globals::ladeKlimaKonfig->klimaSofortStarten = false;
             ohneWarten(speicherDaten(QStringLiteral("ladeKlimaKonfig")));
             globals::arbeitsdaten->befehlKlimaStart = 0;
-            co_await speichere("arbeitsdaten");
+            co_await speicherDaten("arbeitsdaten");
         }
     }
     auto& k = globals::ladeKlimaKonfig;
     if (k->klimaProgramm == KlimaProgramm::Beginnen_am && jetzt() > k->klimaDatumZeit) {
         ohneWarten([]() -> QCoro::Task<> { co_await DaciaBefehle().klimaStart(); }());
         globals::arbeitsdaten->befehlKlimaStart = 0;
-        co_await speichere("arbeitsdaten");
+        co_await speicherDaten("arbeitsdaten");
         if (k->wiederholungKlimaprogramm) {
             k->klimaDatumZeit = k->klimaDatumZeit.addSecs(24 * 3600);
         } else {
             k->klimaProgramm = KlimaProgramm::Kein_Programm;
         }
-        co_await speichere("ladeKlimaKonfig");
+        co_await speicherDaten("ladeKlimaKonfig");
     }
 }

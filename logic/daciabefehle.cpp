@@ -32,10 +32,6 @@ QString ladeBefehl(const char* aktion) {
         Json{{"data", {{"type", "ChargePauseResume"}, {"attributes", {{"action", aktion}}}}}}));
 }
 
-QCoro::Task<> log(const QString& text) {
-    co_await Logging::insertElement(text);
-}
-
 QCoro::Task<> logGenau(const QString& text) {
     if (globals::config->logGenau) {
         co_await Logging::insertElement(text);
@@ -188,14 +184,14 @@ QString DaciaBefehle::befehlsUrl(const QString& version, const QString& path) co
 
 QCoro::Task<QString> DaciaBefehle::anmeldung() {
     if (!kontaktAn()) {
-        co_await log(QStringLiteral("DaciaAbfrage aus: Anmeldung"));
+        co_await Logging::insertElement(QStringLiteral("DaciaAbfrage aus: Anmeldung"));
         co_return QStringLiteral("DaciaAbfrage aus: Anmeldung");
     }
     if (gigyaApiKey.isEmpty()) {
         // No identity key for this country: nothing is sent.
-        co_await log(QStringLiteral("Anmeldung Fehler: Land ") +
-                     globals::daciaAnmeldedaten->country +
-                     QStringLiteral(" wird nicht unterstützt"));
+        co_await Logging::insertElement(QStringLiteral("Anmeldung Fehler: Land ") +
+                                        globals::daciaAnmeldedaten->country +
+                                        QStringLiteral(" wird nicht unterstützt"));
         co_return QStringLiteral("gigya1 Fehler");
     }
 
@@ -226,7 +222,7 @@ QCoro::Task<QString> DaciaBefehle::anmeldung() {
         co_await logGenau(QStringLiteral("gigya2 Anmeldung Fehler"));
         co_return QStringLiteral("gigya2 Fehler");
     }
-    co_await log(QStringLiteral("gigya2 Anmeldung OK"));
+    co_await Logging::insertElement(QStringLiteral("gigya2 Anmeldung OK"));
     globals::daciaAnmeldedaten->id_token = idToken;
 
     // Step 3: the vehicle API account of the person.
@@ -289,7 +285,7 @@ QCoro::Task<std::optional<T>> DaciaBefehle::getDaten(QString version, QString pa
     }
     const QString adresse = befehlsUrl(version, path);
     if (!kontaktAn()) {
-        co_await log(QStringLiteral("DaciaAbfrage aus: HoleDaten"));
+        co_await Logging::insertElement(QStringLiteral("DaciaAbfrage aus: HoleDaten"));
         co_return std::nullopt;
     }
     const CloudAntwort a = co_await cloud::get(adresse, header());
@@ -321,11 +317,13 @@ QCoro::Task<std::optional<BatteryStatus>> DaciaBefehle::holeBattery() {
         DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
         if (d.loginServerAuswahl == 0) {
             d.loginServerAktuell = d.loginServerAktuell == 1 ? 2 : 1;
-            co_await log(QStringLiteral("Tausche Login-Server zu %1").arg(d.loginServerAktuell));
+            co_await Logging::insertElement(
+                QStringLiteral("Tausche Login-Server zu %1").arg(d.loginServerAktuell));
             ohneWarten(speicherDaten(QStringLiteral("daciaAnmeldedaten")));
         }
-        co_await log(globals::config->logGenau ? QStringLiteral("Hole Batterie Daten Fehler")
-                                               : QStringLiteral("Hole Daten fehler"));
+        co_await Logging::insertElement(globals::config->logGenau
+                                            ? QStringLiteral("Hole Batterie Daten Fehler")
+                                            : QStringLiteral("Hole Daten fehler"));
         globals::arbeitsdaten->batteryHoleFehler = true;
     } else {
         // Another run may have stored a newer report meanwhile; the previous
@@ -338,10 +336,10 @@ QCoro::Task<std::optional<BatteryStatus>> DaciaBefehle::holeBattery() {
         }
         k->letzterKontakt = jetzt();
         co_await speicherDaten(QStringLiteral("ladeKlimaKonfig"));
-        co_await log(QStringLiteral("Batterie %1% Charging %2 Plugin %3")
-                         .arg(b->batteryLevel)
-                         .arg(reellText(b->chargingStatus))
-                         .arg(b->plugStatus));
+        co_await Logging::insertElement(QStringLiteral("Batterie %1% Charging %2 Plugin %3")
+                                            .arg(b->batteryLevel)
+                                            .arg(reellText(b->chargingStatus))
+                                            .arg(b->plugStatus));
         globals::arbeitsdaten->batteryHoleFehler = false;
     }
     co_await speicherDaten(QStringLiteral("arbeitsdaten"));
@@ -385,15 +383,15 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) 
         if (start && globals::autoInfos->batteryStatus.plugStatus == 3) {
             a.plugin3Fehler = true;
         }
-        co_await log(start ? QStringLiteral("Befehl Laden Start gelöscht")
-                           : QStringLiteral("Befehl Laden Stopp gelöscht"));
+        co_await Logging::insertElement(start ? QStringLiteral("Befehl Laden Start gelöscht")
+                                              : QStringLiteral("Befehl Laden Stopp gelöscht"));
     }
     co_await speicherDaten(QStringLiteral("arbeitsdaten"));
     if (!co_await tokenalterTest()) {
         co_return std::nullopt;
     }
     if (!kontaktAn()) {
-        co_await log(QStringLiteral("DaciaAbfrage aus: Laden ") + aktion);
+        co_await Logging::insertElement(QStringLiteral("DaciaAbfrage aus: Laden ") + aktion);
         co_return std::nullopt;
     }
     const CloudAntwort antwort = co_await cloud::post(
@@ -403,13 +401,15 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) 
     const QString zustand =
         QStringLiteral("%1 %2").arg(b.plugStatus).arg(reellText(b.chargingStatus));
     if (antwort.status != 200) {
-        co_await log(QStringLiteral("Laden ") + aktion + QStringLiteral(" Fehler ") + zustand);
+        co_await Logging::insertElement(QStringLiteral("Laden ") + aktion +
+                                        QStringLiteral(" Fehler ") + zustand);
         co_return std::nullopt;
     }
     if (!start) {
         globals::ladeKlimaKonfig->letzterBatteriewert = b.batteryLevel;
     }
-    co_await log(QStringLiteral("Laden ") + aktion + QStringLiteral(" OK ") + zustand);
+    co_await Logging::insertElement(QStringLiteral("Laden ") + aktion + QStringLiteral(" OK ") +
+                                    zustand);
     co_return antwort.body;
 }
 
@@ -417,23 +417,23 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::klimaStart() {
     Arbeitsdaten& a = *globals::arbeitsdaten;
     if (++a.befehlKlimaStart == 4) {
         a.befehlKlimaStart = 0;
-        co_await log(QStringLiteral("Befehl Klima Start gelöscht"));
+        co_await Logging::insertElement(QStringLiteral("Befehl Klima Start gelöscht"));
     }
     co_await speicherDaten(QStringLiteral("arbeitsdaten"));
     if (!co_await tokenalterTest()) {
         co_return std::nullopt;
     }
     if (!kontaktAn()) {
-        co_await log(QStringLiteral("DaciaAbfrage aus: KlimaStart"));
+        co_await Logging::insertElement(QStringLiteral("DaciaAbfrage aus: KlimaStart"));
         co_return std::nullopt;
     }
     const CloudAntwort antwort = co_await cloud::post(
         befehlsUrl(QStringLiteral("1"), klima.value(QStringLiteral("startUrl"))), header(),
         klima.value(QStringLiteral("startJson")).toUtf8());
     if (antwort.status != 200) {
-        co_await log(QStringLiteral("Klima Start Fehler"));
+        co_await Logging::insertElement(QStringLiteral("Klima Start Fehler"));
         co_return std::nullopt;
     }
-    co_await log(QStringLiteral("Klima Start OK"));
+    co_await Logging::insertElement(QStringLiteral("Klima Start OK"));
     co_return antwort.body;
 }

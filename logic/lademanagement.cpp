@@ -11,14 +11,6 @@
 
 namespace {
 
-QCoro::Task<> speichereKonfig() {
-    co_await speicherDaten(QStringLiteral("ladeKlimaKonfig"));
-}
-
-QCoro::Task<> log(const QString& text) {
-    co_await Logging::insertElement(text);
-}
-
 // Counter values in log lines are those before the command counts itself.
 QString mitStart(const QString& text) {
     return text + QString::number(globals::arbeitsdaten->befehlLadenSart);
@@ -48,15 +40,15 @@ QCoro::Task<> Lademanagement::keinPlugin() {
     if (!k.wiederholungLadeprogramm && k.ladeProgrammArt != LadeProgrammArt::Kein_Programm &&
         jetztZeit > k.ladenDatumZeit.addSecs(qint64(config_->deltaLadeMinuten) * 60)) {
         k.ladeProgrammArt = LadeProgrammArt::Kein_Programm;
-        co_await speichereKonfig();
+        co_await speicherDaten("ladeKlimaKonfig");
     }
 }
 
 QCoro::Task<> Lademanagement::unterschwellwertKeinLadenStop() {
     ausgabe(QStringLiteral("unter schwellert kein Laden stop"));
     konfig_->stop = false;
-    co_await speichereKonfig();
-    co_await log(QStringLiteral("unter schwellert kein Laden stop"));
+    co_await speicherDaten("ladeKlimaKonfig");
+    co_await Logging::insertElement(QStringLiteral("unter schwellert kein Laden stop"));
 }
 
 QCoro::Task<> Lademanagement::unterSchwellwertKeinProgrammNichtLaden() {
@@ -65,7 +57,7 @@ QCoro::Task<> Lademanagement::unterSchwellwertKeinProgrammNichtLaden() {
     ohneWarten(speicherDaten(QStringLiteral("logging")));
     co_await sende("start");
     konfig_->ladeprozessGestartet = true;
-    co_await speichereKonfig();
+    co_await speicherDaten("ladeKlimaKonfig");
 }
 
 QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammAbNichtLaden(bool ausfuehren) {
@@ -73,10 +65,11 @@ QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammAbNichtLaden(bool ausf
         co_return false;
     }
     if (ausfuehren) {
-        co_await log(mitStart(QStringLiteral("unterSchwellwertProgrammAbNichtLaden:start ")));
+        co_await Logging::insertElement(
+            mitStart(QStringLiteral("unterSchwellwertProgrammAbNichtLaden:start ")));
         co_await sende("start");
         konfig_->ladeprozessGestartet = true;
-        co_await speichereKonfig();
+        co_await speicherDaten("ladeKlimaKonfig");
     }
     co_return true;
 }
@@ -106,12 +99,12 @@ QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammBisNichtLaden(bool aus
         if (!ausfuehren) {
             co_return true;
         }
-        co_await log(mitStart(name + QStringLiteral(":start ")));
+        co_await Logging::insertElement(mitStart(name + QStringLiteral(":start ")));
         co_await sende("start");
         ausgabe(QStringLiteral("ladezeit %1").arg(d));
     }
     k.ladeprozessGestartet = true;
-    co_await speichereKonfig();
+    co_await speicherDaten("ladeKlimaKonfig");
     co_return true;
 }
 
@@ -120,7 +113,8 @@ QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammAbLaden(bool ausfuehre
         co_return false;
     }
     if (ausfuehren) {
-        co_await log(mitStopp(QStringLiteral("unterSchwellwertProgrammAbLaden:stop ")));
+        co_await Logging::insertElement(
+            mitStopp(QStringLiteral("unterSchwellwertProgrammAbLaden:stop ")));
         co_await sende("stop");
     }
     co_return true;
@@ -133,8 +127,8 @@ QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammBisLaden(bool ausfuehr
     LadeKlimaKonfig& k = *konfig_;
     if (!k.ladeprozessGestartet) {
         k.ladeprozessGestartet = true;
-        co_await speichereKonfig();
-        co_await log(name);
+        co_await speicherDaten("ladeKlimaKonfig");
+        co_await Logging::insertElement(name);
     }
     if (bis80 && autoInfos_->batteryStatus.batteryLevel <= config_->beendenXAm) {
         co_return false;
@@ -146,7 +140,7 @@ QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammBisLaden(bool ausfuehr
     if (fertig < k.ladenDatumZeit && d > 0) {
         // Charging now would finish too early.
         if (ausfuehren) {
-            co_await log(mitStopp(name + QStringLiteral(":stop ")));
+            co_await Logging::insertElement(mitStopp(name + QStringLiteral(":stop ")));
             co_await sende("stop");
         }
         co_return true;
@@ -155,7 +149,8 @@ QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammBisLaden(bool ausfuehr
 }
 
 QCoro::Task<> Lademanagement::ueberSchwellwertLadenOderSofortStopp() {
-    co_await log(mitStopp(QStringLiteral("ueberSchwellwertLadenOderSofortStopp:stop ")));
+    co_await Logging::insertElement(
+        mitStopp(QStringLiteral("ueberSchwellwertLadenOderSofortStopp:stop ")));
     co_await sende("stop");
     LadeKlimaKonfig& k = *konfig_;
     if (!k.wiederholungLadeprogramm) {
@@ -164,5 +159,5 @@ QCoro::Task<> Lademanagement::ueberSchwellwertLadenOderSofortStopp() {
         k.ladenDatumZeit = k.ladenDatumZeit.addSecs(24 * 3600);
     }
     k.ladeprozessGestartet = false;
-    co_await speichereKonfig();
+    co_await speicherDaten("ladeKlimaKonfig");
 }

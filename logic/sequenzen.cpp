@@ -25,10 +25,6 @@ QCoro::Task<> lade(std::span<const char* const> keys) {
     }
 }
 
-QCoro::Task<> speichere(const char* key) {
-    co_await speicherDaten(QString::fromLatin1(key));
-}
-
 QDateTime plusMinuten(const QDateTime& t, qint64 minuten) {
     return t.addSecs(minuten * 60);
 }
@@ -77,7 +73,7 @@ QCoro::Task<> ladenAuswertungAusfuehrung() {
         co_await s.auswertungKlimamanagement();
         co_await statistikAktualisieren();
     }
-    co_await speichere("arbeitsdaten");
+    co_await speicherDaten("arbeitsdaten");
 }
 
 QCoro::Task<> programmStart(QString version, QString dokumente) {
@@ -96,7 +92,7 @@ QCoro::Task<> programmStart(QString version, QString dokumente) {
             QStringLiteral("Programmneustart. Programm war Länger als %1 min aus").arg(n));
         // Saved at once: the evaluate-now run below reloads the working data
         // from the store and would otherwise bring the old counters back.
-        co_await speichere("arbeitsdaten");
+        co_await speicherDaten("arbeitsdaten");
     }
 
     Config& c = *globals::config;
@@ -104,7 +100,7 @@ QCoro::Task<> programmStart(QString version, QString dokumente) {
                            c.ladebegrenzungB4, c.ladebegrenzungB5, c.ladebegrenzungB6};
     if (std::find(std::begin(presets), std::end(presets), c.ladebegrenzung) == std::end(presets)) {
         c.ladebegrenzung = c.ladebegrenzungB1;
-        co_await speichere("config");
+        co_await speicherDaten("config");
     }
 
     // Whatever the cloud does, the start-up goes on to show the window; what
@@ -127,20 +123,20 @@ QCoro::Task<> ablauf() {
             globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beginnen_am;
             globals::ladeKlimaKonfig->ladenDatumZeit = jetzt();
             globals::extern_->ladenStart = false;
-            co_await speichere("extern");
-            co_await speichere("ladeKlimaKonfig");
+            co_await speicherDaten("extern");
+            co_await speicherDaten("ladeKlimaKonfig");
         } else if (globals::extern_->ladenStop) {
             globals::ladeKlimaKonfig->stop = true;
             globals::extern_->ladenStop = false;
-            co_await speichere("extern");
-            co_await speichere("ladeKlimaKonfig");
+            co_await speicherDaten("extern");
+            co_await speicherDaten("ladeKlimaKonfig");
         }
     }
 
     if (globals::ladeKlimaKonfig->changeToken) {
         co_await globals::steuerung().tokenReset();
         globals::ladeKlimaKonfig->changeToken = false;
-        co_await speichere("ladeKlimaKonfig");
+        co_await speicherDaten("ladeKlimaKonfig");
     }
 
     co_await ladeAutodaten();
@@ -148,7 +144,7 @@ QCoro::Task<> ablauf() {
     if (plusMinuten(globals::arbeitsdaten->letztesSpeichern, globals::config->zyklus + 20) <
         jetzt()) {
         globals::arbeitsdaten.set(Arbeitsdaten::create());
-        co_await speichere("arbeitsdaten");
+        co_await speicherDaten("arbeitsdaten");
     }
 
     Fahrzeugsteuerung& s = globals::steuerung();
@@ -194,7 +190,7 @@ QCoro::Task<> ablauf() {
         globals::ladeKlimaKonfig->letzteAbfrage.addSecs(60) < jetzt()) {
         co_await s.holeAutodaten();
         globals::ladeKlimaKonfig->buttonHoleAutoDaten = false;
-        co_await speichere("ladeKlimaKonfig");
+        co_await speicherDaten("ladeKlimaKonfig");
     }
 
     ausgabe(globals::configProxyServer->dbUserName + QStringLiteral(" nach der Schleife"));
