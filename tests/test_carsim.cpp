@@ -819,4 +819,54 @@ TEST_F(CarSimTest, EndlessAnswerStreamsUntilTheClientClosesAndChangesNothing) {
     EXPECT_EQ(sim().journal().count(Endpoint::ChargeCommand), 2);
 }
 
+// The server alone: what a streamed answer holds while the client reads
+// nothing, and what is left once the client has gone.
+TEST(SimHttpServerTest, StreamedAnswersStayBoundedAndEndWithTheirClient) {
+    app();
+    using carsim::Delivery;
+    struct Fall {
+        const char* name;
+        Delivery delivery;
+    };
+    for (const Fall& f : {Fall{"endless", Delivery::Endless}, Fall{"trickle", Delivery::Trickle}}) {
+        SCOPED_TRACE(f.name);
+        carsim::SimHttpServer server([&f](const carsim::HttpRequest&) {
+            carsim::HttpAnswer a;
+            a.body = "{}";
+            a.delivery = f.delivery;
+            a.trickleMs = 50;
+            return a;
+        });
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        ASSERT_NE(port, 0);
+        const auto offen = [&server] { return server.findChildren<QTcpSocket*>().size(); };
+
+        RohClient c;
+        c.senden("GET", QStringLiteral("http://127.0.0.1:%1/x").arg(port), {}, {});
+        c.lies([](const RohClient& r) { return !r.kopf.isEmpty(); });
+        ASSERT_EQ(c.status(), 200);
+        ASSERT_EQ(offen(), 1);
+        // The client reads nothing for a while; the server's own buffer stays small.
+        QEventLoop warten;
+        QTimer::singleShot(200, &warten, &QEventLoop::quit);
+        warten.exec();
+        for (QTcpSocket* s : server.findChildren<QTcpSocket*>()) {
+            EXPECT_LE(s->bytesToWrite(), 512 * 1024);
+        }
+
+        c.schliessen();
+        QEventLoop aufraeumen;
+        QTimer pruefen;
+        QObject::connect(&pruefen, &QTimer::timeout, &aufraeumen, [&] {
+            if (offen() == 0) {
+                aufraeumen.quit();
+            }
+        });
+        pruefen.start(10);
+        QTimer::singleShot(5000, &aufraeumen, &QEventLoop::quit);
+        aufraeumen.exec();
+        EXPECT_EQ(offen(), 0) << "the connection is gone with its client";
+    }
+}
+
 }  // namespace
