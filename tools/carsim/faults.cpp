@@ -50,6 +50,14 @@ bool Fault::fits(Endpoint e) const {
         case FaultKind::Refuse:
         case FaultKind::ServerError:
             return status >= 100 && status <= 599;
+        case FaultKind::Redirect:
+            return status >= 300 && status <= 399;
+        case FaultKind::DeepJson:
+            return size >= 3;  // the top object, "data" and at least one array
+        case FaultKind::Huge:
+            return size >= 0;
+        case FaultKind::Trickle:
+            return delayMs >= 1;
         default:
             return true;
     }
