@@ -869,4 +869,51 @@ TEST(SimHttpServerTest, StreamedAnswersStayBoundedAndEndWithTheirClient) {
     }
 }
 
+TEST(FaultTextTest, CommandLineNamesEveryKindWithItsDefaults) {
+    using carsim::FaultKind;
+    struct Fall {
+        const char* text;
+        Endpoint endpoint;
+        FaultKind kind;
+        int status, delayMs, size;
+        Calls calls;
+    };
+    const int mib5 = 5 * 1024 * 1024;
+    const std::vector<Fall> faelle{
+        {"battery:refuse@2-3", Endpoint::Battery, FaultKind::Refuse, 401, 0, 0, Calls::range(2, 3)},
+        {"cockpit:5xx=502@4-", Endpoint::Cockpit, FaultKind::ServerError, 502, 0, 0,
+         Calls::from(4)},
+        {"location:slow=5000", Endpoint::Location, FaultKind::Slow, 0, 5000, 0, Calls::all()},
+        {"login:identity403@1", Endpoint::Login, FaultKind::IdentityRefusal, 200, 0, 0,
+         Calls::only(1)},
+        {"persons:deepjson", Endpoint::Persons, FaultKind::DeepJson, 200, 0, 100000, Calls::all()},
+        {"jwt:deepjson=500", Endpoint::Jwt, FaultKind::DeepJson, 200, 0, 500, Calls::all()},
+        {"hvac:huge", Endpoint::Hvac, FaultKind::Huge, 200, 0, mib5, Calls::all()},
+        {"battery:huge=1000@1", Endpoint::Battery, FaultKind::Huge, 200, 0, 1000, Calls::only(1)},
+        {"charge:trickle", Endpoint::ChargeCommand, FaultKind::Trickle, 0, 5000, 0, Calls::all()},
+        {"login:trickle=50", Endpoint::Login, FaultKind::Trickle, 0, 50, 0, Calls::all()},
+        {"hvac-start:endless", Endpoint::HvacCommand, FaultKind::Endless, 200, 0, 0, Calls::all()},
+        {"login:redirect", Endpoint::Login, FaultKind::Redirect, 307, 0, 0, Calls::all()},
+        {"battery:redirect=302@2", Endpoint::Battery, FaultKind::Redirect, 302, 0, 0,
+         Calls::only(2)},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.text);
+        const auto spec = carsim::faultFromText(QString::fromLatin1(f.text));
+        ASSERT_TRUE(spec.has_value());
+        EXPECT_EQ(spec->endpoint, f.endpoint);
+        EXPECT_EQ(spec->fault.kind, f.kind);
+        EXPECT_EQ(spec->fault.status, f.status);
+        EXPECT_EQ(spec->fault.delayMs, f.delayMs);
+        EXPECT_EQ(spec->fault.size, f.size);
+        EXPECT_EQ(spec->calls.first, f.calls.first);
+        EXPECT_EQ(spec->calls.last, f.calls.last);
+    }
+    for (const char* falsch :
+         {"battery", "nowhere:refuse", "battery:bogus", "location:realmileage",
+          "battery:redirect=200", "login:deepjson=2", "battery:refuse@0", "battery:refuse@5-2"}) {
+        EXPECT_FALSE(carsim::faultFromText(QString::fromLatin1(falsch)).has_value()) << falsch;
+    }
+}
+
 }  // namespace

@@ -164,21 +164,6 @@ QByteArray commandDocument(const char* type, const QString& id, const Json& attr
     return dump({{"data", {{"type", type}, {"id", s(id)}, {"attributes", attributes}}}});
 }
 
-// The request's own parts; the original host is the first path segment.
-JournalEntry entryOf(const HttpRequest& req, const QDateTime& time) {
-    JournalEntry e;
-    e.time = time;
-    e.method = QString::fromLatin1(req.method);
-    const QString pfad = req.path.mid(req.path.startsWith(QLatin1Char('/')) ? 1 : 0);
-    const qsizetype schraeg = pfad.indexOf(QLatin1Char('/'));
-    e.host = schraeg < 0 ? pfad : pfad.left(schraeg);
-    e.path = schraeg < 0 ? QStringLiteral("/") : pfad.mid(schraeg);
-    e.query = req.query;
-    e.headers = req.headers;
-    e.body = req.body;
-    return e;
-}
-
 }  // namespace
 
 CarSim::CarSim(TimeSource zeit)
@@ -307,12 +292,27 @@ Endpoint CarSim::classify(const JournalEntry& e) const {
     return adresse ? carEndpoint(*adresse) : Endpoint::Other;
 }
 
-HttpAnswer CarSim::handle(const HttpRequest& req) {
-    JournalEntry e = entryOf(req, zeit_());
+JournalEntry CarSim::entryOf(const HttpRequest& req) const {
+    JournalEntry e;
+    e.time = zeit_();
+    e.method = QString::fromLatin1(req.method);
+    // The original host is the first path segment.
+    const QString pfad = req.path.mid(req.path.startsWith(QLatin1Char('/')) ? 1 : 0);
+    const qsizetype schraeg = pfad.indexOf(QLatin1Char('/'));
+    e.host = schraeg < 0 ? pfad : pfad.left(schraeg);
+    e.path = schraeg < 0 ? QStringLiteral("/") : pfad.mid(schraeg);
+    e.query = req.query;
+    e.headers = req.headers;
+    e.body = req.body;
     e.endpoint = classify(e);
     if (isIdentity(e.endpoint)) {
         e.form = decodeForm(req.body);
     }
+    return e;
+}
+
+HttpAnswer CarSim::handle(const HttpRequest& req) {
+    JournalEntry e = entryOf(req);
     e.call = ++calls_[e.endpoint];
 
     const HttpAnswer a = answer(e, faultsFor(e));
@@ -411,11 +411,7 @@ CarSim::Ruling CarSim::faultAnswer(const JournalEntry& e, const Fault& f) const 
 }
 
 HttpAnswer CarSim::stranger(const HttpRequest& req) {
-    JournalEntry e = entryOf(req, zeit_());
-    e.endpoint = classify(e);
-    if (isIdentity(e.endpoint)) {
-        e.form = decodeForm(req.body);
-    }
+    JournalEntry e = entryOf(req);
     e.status = 200;
     strangerJournal_.add(e);
     HttpAnswer a;

@@ -110,6 +110,7 @@ class CarSim {
 
     HttpAnswer handle(const HttpRequest& req);
     HttpAnswer stranger(const HttpRequest& req);
+    JournalEntry entryOf(const HttpRequest& req) const;
     Endpoint classify(const JournalEntry& e) const;
     std::vector<Fault> faultsFor(const JournalEntry& e) const;
     HttpAnswer answer(const JournalEntry& e, const std::vector<Fault>& faults);

@@ -84,4 +84,18 @@ struct Fault {
     bool fits(Endpoint e) const;
 };
 
+// One fault as the command line names it, ENDPOINT:KIND[=VALUE][@CALLS], e.g.
+// battery:refuse=401@2-3, cockpit:5xx=502@4-, login:redirect=302@1, persons:deepjson.
+// KIND: refuse=STATUS (401), 5xx=STATUS (500), notjson, slow=MS (60000), drop,
+// hangup, identity403, chargingint, noremaining, realmileage, deepjson=DEPTH
+// (100000), huge=BYTES (5 MiB), trickle=MS (5000), endless, redirect=STATUS (307).
+// A value of 0 or none gives the default. CALLS: N, N-M or N- (from N on); all
+// calls if left out. Empty for anything malformed or a fault the endpoint lacks.
+struct FaultSpec {
+    Endpoint endpoint;
+    Fault fault;
+    Calls calls;
+};
+std::optional<FaultSpec> faultFromText(const QString& text);
+
 }  // namespace carsim

@@ -4,78 +4,10 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
-#include <map>
-#include <optional>
 
 #include "carsim.h"
 
 namespace {
-
-using carsim::Calls;
-using carsim::Endpoint;
-using carsim::Fault;
-
-struct FaultOption {
-    Endpoint endpoint;
-    Fault fault;
-    Calls calls;
-};
-
-// KIND with its VALUE; a value of 0 (or none) gives the kind's default.
-std::optional<Fault> faultOfKind(const QString& art, int wert) {
-    const std::map<QString, Fault> arten{
-        {QStringLiteral("refuse"), Fault::refuse(wert ? wert : 401)},
-        {QStringLiteral("5xx"), Fault::serverError(wert ? wert : 500)},
-        {QStringLiteral("notjson"), Fault::notJson()},
-        {QStringLiteral("slow"), Fault::slow(wert ? wert : 60000)},
-        {QStringLiteral("drop"), Fault::drop()},
-        {QStringLiteral("hangup"), Fault::hangUp()},
-        {QStringLiteral("identity403"), Fault::identityRefusal()},
-        {QStringLiteral("chargingint"), Fault::chargingStatusInteger()},
-        {QStringLiteral("noremaining"), Fault::noRemainingTime()},
-        {QStringLiteral("realmileage"), Fault::realMileage()},
-        {QStringLiteral("deepjson"), wert ? Fault::deepJson(wert) : Fault::deepJson()},
-        {QStringLiteral("huge"), wert ? Fault::huge(wert) : Fault::huge()},
-        {QStringLiteral("trickle"), wert ? Fault::trickle(wert) : Fault::trickle()},
-        {QStringLiteral("endless"), Fault::endless()},
-        {QStringLiteral("redirect"), wert ? Fault::redirect(wert) : Fault::redirect()},
-    };
-    const auto it = arten.find(art);
-    return it == arten.end() ? std::nullopt : std::optional<Fault>(it->second);
-}
-
-// N, N-M or N- (from N on); all calls when empty.
-std::optional<Calls> callsOf(const QString& text) {
-    if (text.isEmpty()) {
-        return Calls::all();
-    }
-    const int erster = text.section(QLatin1Char('-'), 0, 0).toInt();
-    if (erster < 1) {
-        return std::nullopt;
-    }
-    if (!text.contains(QLatin1Char('-'))) {
-        return Calls::only(erster);
-    }
-    if (text.endsWith(QLatin1Char('-'))) {
-        return Calls::from(erster);
-    }
-    return Calls::range(erster, text.section(QLatin1Char('-'), 1).toInt());
-}
-
-// ENDPOINT:KIND[=VALUE][@CALLS], e.g. battery:refuse=401@2-3, cockpit:5xx=502@4-,
-// login:identity403@1, location:slow=5000.
-std::optional<FaultOption> parseFault(const QString& text) {
-    const QString ziel = text.section(QLatin1Char('@'), 0, 0);
-    const auto endpoint = carsim::endpointFromName(ziel.section(QLatin1Char(':'), 0, 0));
-    const auto fault =
-        faultOfKind(ziel.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0),
-                    ziel.section(QLatin1Char('='), 1).toInt());
-    const auto calls = callsOf(text.section(QLatin1Char('@'), 1));
-    if (!endpoint || !fault || !fault->fits(*endpoint) || !calls) {
-        return std::nullopt;
-    }
-    return FaultOption{*endpoint, *fault, *calls};
-}
 
 // The command line, one member per option.
 struct Options {
@@ -155,7 +87,7 @@ void applyCar(const QCommandLineParser& p, const Options& o, carsim::SimCar& car
 
 bool applyFaults(const QCommandLineParser& p, const Options& o, carsim::CarSim& sim) {
     for (const QString& text : p.values(o.fault)) {
-        const auto f = parseFault(text);
+        const auto f = carsim::faultFromText(text);
         if (!f) {
             std::fprintf(stderr, "carsim: cannot read fault \"%s\"\n", qPrintable(text));
             return false;
