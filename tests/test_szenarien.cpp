@@ -9,6 +9,7 @@
 
 #include "cloudumgebung.h"
 #include "core/async.h"
+#include "core/ereignis.h"
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
 #include "szenarioumgebung.h"
@@ -528,6 +529,58 @@ TEST_F(Szenario, WeekOfDrivesAndCharges) {
     }
     EXPECT_EQ(liste.back().kmStandBeiLadung, 0);
     EXPECT_EQ(liste.back().geladen, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the window would tell the user: each event once, where it is confirmed.
+class Ereignisse : public Szenario {
+  protected:
+    void SetUp() override {
+        Szenario::SetUp();
+        setzeEreignisempfaenger([this](Ereignis e, const QString&) { gehoert.push_back(e); });
+    }
+    int anzahl(Ereignis e) const { return int(std::count(gehoert.begin(), gehoert.end(), e)); }
+    std::vector<Ereignis> gehoert;
+};
+
+TEST_F(Ereignisse, LimitReachedAndProgrammeStartOncePerCharge) {
+    LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    k.ladeProgrammArt = LadeProgrammArt::Beginnen_am;
+    k.ladenDatumZeit = um(0, 12, 30);
+    k.wiederholungLadeprogramm = true;
+    starte();
+    laufeBis(um(0, 14));
+    EXPECT_EQ(anzahl(Ereignis::programmLadestart), 1);
+    EXPECT_EQ(anzahl(Ereignis::ladegrenzeErreicht), 1);
+    EXPECT_GT(anzahl(Ereignis::neueFahrzeugdaten), 5) << "every query brings new data";
+    EXPECT_EQ(anzahl(Ereignis::befehlAufgegeben), 0);
+    EXPECT_EQ(fehler, 0);
+}
+
+TEST_F(Ereignisse, CommandGivenUpOnce) {
+    sim->inject(E::ChargeCommand, Fault::refuse(400));
+    starte();
+    laufeBis(um(0, 12, 10));
+    EXPECT_EQ(anzahl(Ereignis::befehlAufgegeben), 1);
+    EXPECT_EQ(anzahl(Ereignis::programmLadestart), 0);
+}
+
+// An hour without any answer, then answers again: told once each way.
+TEST_F(Ereignisse, CloudUnreachableForAnHourAndBack) {
+    starte();
+    laufeBis(um(0, 12, 30));
+    sim->inject(E::Battery, Fault::drop());
+    laufeBis(um(0, 13, 20));
+    EXPECT_EQ(anzahl(Ereignis::cloudUnerreichbar), 0) << "not yet an hour";
+    laufeBis(um(0, 14, 30));
+    EXPECT_EQ(anzahl(Ereignis::cloudUnerreichbar), 1);
+    sim->clearFaults();
+    laufeBis(um(0, 15, 30));
+    EXPECT_EQ(anzahl(Ereignis::cloudUnerreichbar), 1);
+    EXPECT_EQ(anzahl(Ereignis::cloudErreichbar), 1);
 }
 
 }  // namespace

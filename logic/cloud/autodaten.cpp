@@ -1,6 +1,7 @@
 #include "cloud/autodaten.h"
 
 #include "cloud/daciabefehle.h"
+#include "core/ereignis.h"
 #include "state/globals.h"
 #include "store/speicherdaten.h"
 
@@ -23,4 +24,5 @@ QCoro::Task<> holeAutodaten() {
         globals::autoInfos->hvacStatus = *klima;
         co_await speicherDaten(Schluessel::hvacStatus);
     }
+    melde(Ereignis::neueFahrzeugdaten);
 }

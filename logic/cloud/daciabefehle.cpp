@@ -7,6 +7,8 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/ereignis.h"
+#include "core/laufzeit.h"
 #include "state/globals.h"
 #include "store/logeintrag.h"
 #include "store/speicherdaten.h"
@@ -124,6 +126,23 @@ const Json& attribute(const Json& antwort, const QString& path) {
         throw LeseFehler("Antwort ohne data.attributes: " + path.toStdString());
     }
     return *a;
+}
+
+// A command that the car keeps refusing is given up after every fourth
+// attempt and tried anew later; the user hears of it once, until the car
+// accepts that command again.
+enum class Befehlsart : unsigned { ladenStart = 1, ladenStopp = 2, klimaStart = 4 };
+
+void meldeAufgegeben(Befehlsart art, const QString& text) {
+    unsigned& gemeldet = laufzeit().aufgegebenGemeldet;
+    if ((gemeldet & unsigned(art)) == 0) {
+        gemeldet |= unsigned(art);
+        melde(Ereignis::befehlAufgegeben, text);
+    }
+}
+
+void angenommen(Befehlsart art) {
+    laufzeit().aufgegebenGemeldet &= ~unsigned(art);
 }
 
 // The three login steps: their log lines and the result text of a failure.
@@ -401,8 +420,10 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) 
         if (start && globals::autoInfos->batteryStatus.plugStatus == 3) {
             a.plugin3Fehler = true;
         }
-        co_await insertElement(start ? QStringLiteral("Befehl Laden Start gelöscht")
-                                     : QStringLiteral("Befehl Laden Stopp gelöscht"));
+        const QString text = start ? QStringLiteral("Befehl Laden Start gelöscht")
+                                   : QStringLiteral("Befehl Laden Stopp gelöscht");
+        meldeAufgegeben(start ? Befehlsart::ladenStart : Befehlsart::ladenStopp, text);
+        co_await insertElement(text);
     }
     co_await speicherDaten(Schluessel::arbeitsdaten);
     if (!co_await tokenalterTest()) {
@@ -426,6 +447,7 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) 
     if (!start) {
         globals::ladeKlimaKonfig->letzterBatteriewert = b.batteryLevel;
     }
+    angenommen(start ? Befehlsart::ladenStart : Befehlsart::ladenStopp);
     co_await insertElement(QStringLiteral("Laden ") + aktion + QStringLiteral(" OK ") + zustand);
     co_return antwort.body;
 }
@@ -434,6 +456,7 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::klimaStart() {
     Arbeitsdaten& a = *globals::arbeitsdaten;
     if (++a.befehlKlimaStart == 4) {
         a.befehlKlimaStart = 0;
+        meldeAufgegeben(Befehlsart::klimaStart, QStringLiteral("Befehl Klima Start gelöscht"));
         co_await insertElement(QStringLiteral("Befehl Klima Start gelöscht"));
     }
     co_await speicherDaten(Schluessel::arbeitsdaten);
@@ -451,6 +474,7 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::klimaStart() {
         co_await insertElement(QStringLiteral("Klima Start Fehler"));
         co_return std::nullopt;
     }
+    angenommen(Befehlsart::klimaStart);
     co_await insertElement(QStringLiteral("Klima Start OK"));
     co_return antwort.body;
 }

@@ -6,6 +6,7 @@
 #include "control/ladezeit.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/ereignis.h"
 #include "state/globals.h"
 #include "store/speicherdaten.h"
 
@@ -72,8 +73,14 @@ QCoro::Task<bool> Auswertungen::auswertungLademanagement(bool ausfuehren) {
     const bool charging = laedt(b, k->letzterBatteriewert, k->letzterChargingStatus);
     k->charging = charging;
     if (charging) {
+        if (a->befehlLadenSart > 0 && k->ladeProgrammArt != LadeProgrammArt::Kein_Programm) {
+            melde(Ereignis::programmLadestart, QStringLiteral("%1%").arg(b.batteryLevel));
+        }
         a->befehlLadenSart = 0;  // a pending start has taken effect
     } else {
+        if (a->befehlLadenStopp > 0 && b.batteryLevel >= globals::config->ladebegrenzung) {
+            melde(Ereignis::ladegrenzeErreicht, QStringLiteral("%1%").arg(b.batteryLevel));
+        }
         a->befehlLadenStopp = 0;  // a pending stop has taken effect
         if (b.plugStatus <= 0) {
             a->befehlLadenSart = 0;

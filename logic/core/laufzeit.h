@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "core/ereignis.h"
+
+#include "core/ereignis.h"
 
 class Clock;
 class Fahrzeugsteuerung;
@@ -23,6 +28,9 @@ struct Laufzeit {
     std::shared_ptr<ServerZugang> serverZugang;    // store: none until one is installed
     std::shared_ptr<Fahrzeugsteuerung> steuerung;  // cycle: the default one when empty
     std::shared_ptr<MinutenTakt> minutenTakt;      // cycle: the home screen's scheduler
+    Ereignisempfaenger ereignisempfaenger;         // core: who hears of events, if anyone
+    bool cloudWegGemeldet = false;                 // cloud: "unreachable" told, "again" not yet
+    unsigned aufgegebenGemeldet = 0;               // cloud: commands whose give-up was told
 };
 
 Laufzeit& laufzeit();
