@@ -354,7 +354,8 @@ TEST_F(Regeln, HundredPercentFlagsGoBackOnlyShortOfFullOrBelowTheLimit) {
             globals::arbeitsdaten->klimastart100ProzentGestartet = true;
             auswerten(ausfuehren);
             const auto gespeichert = DBservice::lies<Arbeitsdaten>(sammlungen::ArbeitsdatenDB);
-            for (const Arbeitsdaten* a : {globals::arbeitsdaten.get().get(), &gespeichert}) {
+            const Arbeitsdaten* registry = globals::arbeitsdaten.get().get();
+            for (const Arbeitsdaten* a : {registry, &gespeichert}) {
                 EXPECT_EQ(a->prozent100Fehler, !f.zurueck);
                 EXPECT_EQ(a->klimastart100ProzentGestartet, !f.zurueck);
             }
@@ -504,18 +505,20 @@ class SofortLaden : public Regeln {
 TEST_F(SofortLaden, AnExternalStartGoesOutInTheCycleThatTakesIt) {
     globals::config->ladestartImmerAktiv = false;
     globals::ladeKlimaKonfig->externErlaubt = true;
+    globals::ladeKlimaKonfig->letzteAbfrage = jetzt().addSecs(-3600);
     szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten"});
     zyklus();
-    ASSERT_EQ(globals::ladeKlimaKonfig->letzteAbfrage, jetzt());
+    ASSERT_EQ(sim->journal().count(Endpoint::Battery), 1);
     EXPECT_TRUE(befehle().isEmpty());
 
     uhr().vorstellen(60);
+    const QDateTime minute = jetzt();
     DBservice::schreibeText(sammlungen::ExternDB,
                             Json{{"id", 1}, {"ladenStart", true}, {"ladenStop", false}}.dump());
     zyklus();
     EXPECT_EQ(befehle(), QStringList{"resume"});
     ASSERT_FALSE(sim->journal().of(Endpoint::ChargeCommand).empty());
-    EXPECT_EQ(sim->journal().of(Endpoint::ChargeCommand).front().time, jetzt());
+    EXPECT_EQ(sim->journal().of(Endpoint::ChargeCommand).front().time, minute);
     const auto k = DBservice::lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB);
     EXPECT_EQ(k.ladeProgrammArt, LadeProgrammArt::Beginnen_am);
     EXPECT_TRUE(k.ladeprozessGestartet);
