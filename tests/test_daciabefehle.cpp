@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "cloud/autodaten.h"
 #include "cloud/daciabefehle.h"
 #include "cloudumgebung.h"
@@ -273,6 +275,46 @@ TEST_F(Abfrage, RefusedBatterySwapsTheLoginServerOnAutomaticChoice) {
         EXPECT_EQ(eintraege(), f.zeilen);
         EXPECT_TRUE(DBservice::lies<Arbeitsdaten>(sammlungen::ArbeitsdatenDB).batteryHoleFehler);
         EXPECT_EQ(globals::autoInfos->batteryStatus, vorher);
+    }
+}
+
+TEST_F(Abfrage, EachSmallQueryWritesItsOwnLineWithDetailedLog) {
+    struct Fall {
+        const char* name;
+        std::optional<E> abgelehnt;
+        bool genau;
+        QStringList zeilen;  // after the battery line
+    };
+    const Fall faelle[] = {
+        {"all answered",
+         std::nullopt,
+         true,
+         {"Hole Cockpit Daten OK", "Hole Location Daten OK", "Hole Klima Daten OK"}},
+        {"cockpit refused",
+         E::Cockpit,
+         true,
+         {"Hole Cockpit Daten Fehler", "Hole Location Daten OK", "Hole Klima Daten OK"}},
+        {"location refused",
+         E::Location,
+         true,
+         {"Hole Cockpit Daten OK", "Hole Location Daten Fehler", "Hole Klima Daten OK"}},
+        {"climate refused",
+         E::Hvac,
+         true,
+         {"Hole Cockpit Daten OK", "Hole Location Daten OK", "Hole Klima Daten Fehler"}},
+        {"climate refused, short log", E::Hvac, false, {}},
+    };
+    ASSERT_EQ(warte(DaciaBefehle().anmeldung()), "ok");
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        sim->clearFaults();
+        if (f.abgelehnt) {
+            sim->inject(*f.abgelehnt, Fault::refuse(500));
+        }
+        globals::config->logGenau = f.genau;
+        globals::logging->verbindungen.clear();
+        warte(holeAutodaten());
+        EXPECT_EQ(eintraege(), QStringList{"Batterie 50% Charging 0.0 Plugin 1"} + f.zeilen);
     }
 }
 

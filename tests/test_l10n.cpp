@@ -3,11 +3,13 @@
 #include <kelvaro_build.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -83,6 +85,71 @@ TEST(Catalogue, EveryLanguageHasEveryKeyWithItsValue) {
             }
         }
     }
+}
+
+// One row of the catalogue table: the parameter kind ("-", "n" or "t") and the
+// German and English texts with "{n}", "{t}" or "{forum}" where the value goes.
+struct Tabellenzeile {
+    QString art, de, en;
+};
+
+std::map<QString, Tabellenzeile> katalogTabelle() {
+    std::map<QString, Tabellenzeile> tabelle;
+    QFile datei(QStringLiteral(KELVARO_KATALOG_TABELLE));
+    if (!datei.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << KELVARO_KATALOG_TABELLE;
+        return tabelle;
+    }
+    for (const QByteArray& roh : datei.readAll().split('\n')) {
+        if (roh.isEmpty()) {
+            continue;
+        }
+        const QStringList felder = QString::fromUtf8(roh).split(u'\t');
+        if (felder.size() != 4) {
+            ADD_FAILURE() << "malformed row: " << roh.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(
+            tabelle.emplace(felder[0], Tabellenzeile{felder[1], felder[2], felder[3]}).second)
+            << "twice: " << utf8(felder[0]);
+    }
+    return tabelle;
+}
+
+// The text a table entry stands for with the test's values filled in.
+QString erwartet(QString vorlage) {
+    return vorlage.replace(QLatin1String("{n}"), QString::number(kZahl))
+        .replace(QLatin1String("{t}"), kWort)
+        .replace(QLatin1String("{forum}"), QString::fromUtf8(kelvaro::build::forumUrl));
+}
+
+TEST(Catalogue, GermanAndEnglishMatchTheTableLetterForLetter) {
+    const auto tabelle = katalogTabelle();
+    ASSERT_EQ(tabelle.size(), 112u);
+    AppLocalizationsDe de;
+    AppLocalizationsEn en;
+    std::size_t gefunden = 0;
+    for (const auto& s : alleSchluessel()) {
+        // `delete` is a C++ keyword; its accessor carries a trailing underscore.
+        QString name = QString::fromLatin1(s.name);
+        if (name.endsWith(u'_')) {
+            name.chop(1);
+        }
+        SCOPED_TRACE(utf8(name));
+        const auto zeile = tabelle.find(name);
+        if (zeile == tabelle.end()) {
+            ADD_FAILURE() << "key not in the table";
+            continue;
+        }
+        ++gefunden;
+        const QString art = s.wert.isEmpty()                   ? QStringLiteral("-")
+                            : s.wert == QString::number(kZahl) ? QStringLiteral("n")
+                                                               : QStringLiteral("t");
+        EXPECT_EQ(art, zeile->second.art);
+        EXPECT_EQ(s.lesen(de), erwartet(zeile->second.de));
+        EXPECT_EQ(s.lesen(en), erwartet(zeile->second.en));
+    }
+    EXPECT_EQ(gefunden, tabelle.size()) << "the table has keys the catalogue lacks";
 }
 
 struct Zeile {

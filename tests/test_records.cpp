@@ -318,6 +318,47 @@ TEST_F(Records, StatisticsReading) {
     }
 }
 
+// A reading during a charge, standing still: the running row follows a level
+// above the last one seen, even when the report before already had it.
+TEST_F(Records, StatisticsFollowTheRunningCharge) {
+    struct Fall {
+        const char* name;
+        bool laedt;
+        int bisher, vorher, stand;  // highest level so far, previous report, this report
+        bool aendert;
+    };
+    const Fall faelle[] = {
+        {"the level rose since the report before", true, 60, 60, 70, true},
+        {"above the highest seen, the report before already had it", true, 60, 70, 70, true},
+        {"no rise at all", true, 70, 70, 70, false},
+        {"fell below the highest seen", true, 80, 75, 70, false},
+        {"no charge running", false, 60, 70, 70, false},
+    };
+    const QDateTime beginn = jetzt();
+    const QDateTime spaeter = beginn.addSecs(600);
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Statistik s = Statistik::create();
+        s.letzterkmStand = s.kmStandLetzteLadung = 12000;
+        s.isLoading = f.laedt;
+        s.akkustandVorLadung = 40;
+        s.akkustandNachLadenBendet = f.bisher;
+        s.fahrtListe = {Fahrt{beginn, 12000, 50, 5.36, 4.0}};
+        const Statistik davor = s;
+
+        EXPECT_EQ(s.neueAblesung(12000, f.stand, f.vorher, spaeter, 20), f.aendert);
+        if (f.aendert) {
+            EXPECT_EQ(s.akkustandNachLadenBendet, f.stand);
+            EXPECT_NEAR(s.fahrtListe.at(0).geladen, (f.stand - 40) * 0.268, 1e-9);
+            EXPECT_EQ(s.fahrtListe.at(0).datum, spaeter);
+            EXPECT_EQ(s.fahrtListe.size(), 1u);
+            EXPECT_TRUE(s.isLoading);
+        } else {
+            EXPECT_EQ(s, davor);
+        }
+    }
+}
+
 TEST_F(Records, CopiesAreIndependent) {
     auto c = Config::create();
     Config kopie = c.copy();

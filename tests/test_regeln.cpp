@@ -6,6 +6,7 @@
 #include "control/auswertungen.h"
 #include "control/lademanagement.h"
 #include "control/statistiksetzen.h"
+#include "szenarioumgebung.h"
 
 using carsim::Endpoint;
 using carsim::Fault;
@@ -119,6 +120,11 @@ TEST_F(Regeln, DecisionTable) {
          nullptr},
         {"start-at due",
          [](Regeln& t) { t.programm(LadeProgrammArt::Beginnen_am, -60); },
+         true,
+         {"resume"},
+         "unterSchwellwertProgrammAbNichtLaden:start 0"},
+        {"start-at due this very instant",
+         [](Regeln& t) { t.programm(LadeProgrammArt::Beginnen_am, 0); },
          true,
          {"resume"},
          "unterSchwellwertProgrammAbNichtLaden:start 0"},
@@ -315,6 +321,109 @@ TEST_F(Regeln, ChargingDetection) {
     }
 }
 
+// The 100 % flags go back when the car does not charge short of 100 %, and when
+// it charges below the limit; a full car, or a charge at the limit, keeps them.
+TEST_F(Regeln, HundredPercentFlagsGoBackOnlyShortOfFullOrBelowTheLimit) {
+    struct Fall {
+        const char* name;
+        std::function<void(Regeln&)> lage;
+        bool zurueck;
+    };
+    const Fall faelle[] = {
+        {"not charging at 50 %", [](Regeln&) {}, true},
+        {"not charging at 99 %", [](Regeln& t) { t.batterie(99, 1, 0.0); }, true},
+        {"unplugged at 50 %", [](Regeln& t) { t.batterie(50, 0, 0.0); }, true},
+        {"not charging at 100 %", [](Regeln& t) { t.batterie(100, 1, 0.0); }, false},
+        {"unplugged at 100 %", [](Regeln& t) { t.batterie(100, 0, 0.0); }, false},
+        {"charging below the limit", [](Regeln& t) { t.laedt(60); }, true},
+        {"charging at the limit", [](Regeln& t) { t.laedt(80); }, false},
+        {"charging above the limit", [](Regeln& t) { t.laedt(90); }, false},
+        {"charging at 100 %, limit 100",
+         [](Regeln& t) {
+             t.laedt(100);
+             globals::config->ladebegrenzung = 100;
+         },
+         false},
+    };
+    for (const Fall& f : faelle) {
+        for (const bool ausfuehren : {false, true}) {
+            SCOPED_TRACE(testing::Message() << f.name << (ausfuehren ? "" : " (dry run)"));
+            neu();
+            f.lage(*this);
+            globals::arbeitsdaten->prozent100Fehler = true;
+            globals::arbeitsdaten->klimastart100ProzentGestartet = true;
+            auswerten(ausfuehren);
+            const auto gespeichert = DBservice::lies<Arbeitsdaten>(sammlungen::ArbeitsdatenDB);
+            const Arbeitsdaten* registry = globals::arbeitsdaten.get().get();
+            for (const Arbeitsdaten* a : {registry, &gespeichert}) {
+                EXPECT_EQ(a->prozent100Fehler, !f.zurueck);
+                EXPECT_EQ(a->klimastart100ProzentGestartet, !f.zurueck);
+            }
+        }
+    }
+}
+
+// `ladeprozessGestartet` marks a programme's charge as begun: every start a
+// rule sends sets it, a ready-by start that would finish too early clears it.
+TEST_F(Regeln, StartsMarkTheChargeAsBegun) {
+    struct Fall {
+        const char* name;
+        std::function<void(Regeln&)> lage;
+        bool vorher, ausfuehren, danach;
+        QStringList befehle;
+    };
+    const qint64 h = 3600;
+    auto bereitBis = [h](qint64 stunden, int rest = 300) {
+        return [h, stunden, rest](Regeln& t) {
+            t.batterie(50, 1, 0.0, rest);
+            t.programm(LadeProgrammArt::Beenden_am, stunden * h);
+        };
+    };
+    const Fall faelle[] = {
+        {"no programme", [](Regeln&) {}, false, true, true, {"resume"}},
+        {"start-at due",
+         [](Regeln& t) { t.programm(LadeProgrammArt::Beginnen_am, -60); },
+         false,
+         true,
+         true,
+         {"resume"}},
+        {"start-at not yet due",
+         [h](Regeln& t) { t.programm(LadeProgrammArt::Beginnen_am, 2 * h); },
+         false,
+         true,
+         false,
+         {}},
+        {"ready-by: starting now would finish too early", bereitBis(10), true, true, false, {}},
+        {"ready-by: too early, dry run", bereitBis(10), true, false, false, {}},
+        {"ready-by: too early, but the car reports no remaining time",
+         bereitBis(10, 0),
+         true,
+         true,
+         true,
+         {"resume"}},
+        {"ready-by: time to start", bereitBis(3), false, true, true, {"resume"}},
+        {"ready-by, X % stage first",
+         [h](Regeln& t) {
+             t.batterie(60, 1, 0.0);
+             globals::config->ladebegrenzung = 90;
+             t.programm(LadeProgrammArt::Beenden80_am, 10 * h);
+         },
+         false,
+         true,
+         true,
+         {"resume"}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        neu();
+        f.lage(*this);
+        globals::ladeKlimaKonfig->ladeprozessGestartet = f.vorher;
+        auswerten(f.ausfuehren);
+        EXPECT_EQ(globals::ladeKlimaKonfig->ladeprozessGestartet, f.danach);
+        EXPECT_EQ(befehle(), f.befehle);
+    }
+}
+
 TEST_F(Regeln, ProgrammesEndOrMoveOn) {
     struct Fall {
         bool taeglich, gestartet;
@@ -381,6 +490,39 @@ TEST_F(Regeln, CommandFailureStillCountsAsActing) {
     EXPECT_TRUE(auswerten());
     EXPECT_EQ(eintraege().last(), "Laden stop Fehler 1 1.0");
     EXPECT_EQ(globals::arbeitsdaten->befehlLadenStopp, 1);
+}
+
+// Charge now from outside: the cycle that takes the request sends the start,
+// although the last query is recent and no query is due by time.
+class SofortLaden : public Regeln {
+  protected:
+    void zyklus() {
+        szenario::Stumm stumm;
+        warte(ablauf());
+    }
+};
+
+TEST_F(SofortLaden, AnExternalStartGoesOutInTheCycleThatTakesIt) {
+    globals::config->ladestartImmerAktiv = false;
+    globals::ladeKlimaKonfig->externErlaubt = true;
+    globals::ladeKlimaKonfig->letzteAbfrage = jetzt().addSecs(-3600);
+    szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten"});
+    zyklus();
+    ASSERT_EQ(sim->journal().count(Endpoint::Battery), 1);
+    EXPECT_TRUE(befehle().isEmpty());
+
+    uhr().vorstellen(60);
+    const QDateTime minute = jetzt();
+    DBservice::schreibeText(sammlungen::ExternDB,
+                            Json{{"id", 1}, {"ladenStart", true}, {"ladenStop", false}}.dump());
+    zyklus();
+    EXPECT_EQ(befehle(), QStringList{"resume"});
+    ASSERT_FALSE(sim->journal().of(Endpoint::ChargeCommand).empty());
+    EXPECT_EQ(sim->journal().of(Endpoint::ChargeCommand).front().time, minute);
+    const auto k = DBservice::lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB);
+    EXPECT_EQ(k.ladeProgrammArt, LadeProgrammArt::Beginnen_am);
+    EXPECT_TRUE(k.ladeprozessGestartet);
+    EXPECT_EQ(Json::parse(*DBservice::leseText(sammlungen::ExternDB))["ladenStart"], false);
 }
 
 class Klima : public Regeln {
