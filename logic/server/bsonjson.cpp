@@ -1,0 +1,56 @@
+#include "bsonjson.h"
+
+#include <string>
+
+namespace mongo {
+
+namespace {
+
+// Nesting deeper than any record needs is refused while parsing.
+constexpr std::size_t maxTiefe = 32;
+
+std::optional<Json> leseBegrenzt(const std::string& text) {
+    struct ZuTief {};
+    try {
+        Json j = Json::parse(text, [](int tiefe, Json::parse_event_t, Json&) {
+            if (std::size_t(tiefe) > maxTiefe) {
+                throw ZuTief{};
+            }
+            return true;
+        });
+        return j;
+    } catch (const ZuTief&) {
+        return std::nullopt;
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+Bson alsBson(const Json& dokument) {
+    const std::string text = dokument.dump(-1, ' ', false, Json::error_handler_t::replace);
+    bson_error_t fehler;
+    return Bson(bson_new_from_json(reinterpret_cast<const uint8_t*>(text.data()),
+                                   ssize_t(text.size()), &fehler));
+}
+
+std::optional<Json> alsJson(const bson_t& dokument) {
+    if (dokument.len > maxDokumentGroesse) {
+        return std::nullopt;
+    }
+    size_t laenge = 0;
+    char* text = bson_as_relaxed_extended_json(&dokument, &laenge);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    const std::string kopie(text, laenge);
+    bson_free(text);
+    std::optional<Json> j = leseBegrenzt(kopie);
+    if (!j || !j->is_object()) {
+        return std::nullopt;
+    }
+    return j;
+}
+
+}  // namespace mongo

@@ -1,0 +1,45 @@
+#include "mongohuelle.h"
+
+#include <mutex>
+
+#include "ausgabe.h"
+
+namespace mongo {
+
+namespace {
+
+// The driver's messages can quote a connection string or a command with a
+// password; only the level and the part of the driver that spoke get out.
+void leiseProtokoll(mongoc_log_level_t stufe, const char* bereich, const char*, void*) {
+    if (stufe <= MONGOC_LOG_LEVEL_WARNING) {
+        ausgabe(QStringLiteral("MongoDB-Treiber: %1 in %2")
+                    .arg(QString::fromUtf8(mongoc_log_level_str(stufe)),
+                         QString::fromUtf8(bereich != nullptr ? bereich : "")));
+    }
+}
+
+}  // namespace
+
+Bson neuesBson() {
+    return Bson(bson_new());
+}
+
+void initialisiere() {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] {
+        mongoc_log_set_handler(leiseProtokoll, nullptr);
+        mongoc_log_trace_disable();
+        mongoc_init();
+    });
+}
+
+QThreadPool& arbeiter() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(4);
+        return p;
+    }();
+    return *pool;
+}
+
+}  // namespace mongo
