@@ -5,9 +5,9 @@
 #include <QStandardPaths>
 #include <exception>
 
-#include "ausgabe.h"
-#include "globals.h"
-#include "sequenzen.h"
+#include "core/ausgabe.h"
+#include "cycle/sequenzen.h"
+#include "state/globals.h"
 
 namespace {
 

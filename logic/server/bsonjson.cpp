@@ -1,32 +1,8 @@
-#include "bsonjson.h"
+#include "server/bsonjson.h"
 
 #include <string>
 
 namespace mongo {
-
-namespace {
-
-// Nesting deeper than any record needs is refused while parsing.
-constexpr std::size_t maxTiefe = 32;
-
-std::optional<Json> leseBegrenzt(const std::string& text) {
-    struct ZuTief {};
-    try {
-        Json j = Json::parse(text, [](int tiefe, Json::parse_event_t, Json&) {
-            if (std::size_t(tiefe) > maxTiefe) {
-                throw ZuTief{};
-            }
-            return true;
-        });
-        return j;
-    } catch (const ZuTief&) {
-        return std::nullopt;
-    } catch (const Json::exception&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
 
 Bson alsBson(const Json& dokument) {
     const std::string text = dokument.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -36,7 +12,7 @@ Bson alsBson(const Json& dokument) {
 }
 
 std::optional<Json> alsJson(const bson_t& dokument) {
-    if (dokument.len > maxDokumentGroesse) {
+    if (dokument.len > maxJsonGroesse) {
         return std::nullopt;
     }
     size_t laenge = 0;
@@ -46,7 +22,7 @@ std::optional<Json> alsJson(const bson_t& dokument) {
     }
     const std::string kopie(text, laenge);
     bson_free(text);
-    std::optional<Json> j = leseBegrenzt(kopie);
+    std::optional<Json> j = liesJson(kopie);
     if (!j || !j->is_object()) {
         return std::nullopt;
     }

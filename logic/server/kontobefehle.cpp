@@ -1,4 +1,4 @@
-#include "kontobefehle.h"
+#include "server/kontobefehle.h"
 
 namespace kontobefehle {
 

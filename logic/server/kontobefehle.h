@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "configproxyserver.h"
-#include "jsonleser.h"
+#include "records/configproxyserver.h"
+#include "records/jsonleser.h"
 
 // The account commands as the server receives them: the command's name is
 // the first key, the values follow in this order.

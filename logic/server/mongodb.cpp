@@ -1,15 +1,15 @@
-#include "mongodb.h"
+#include "server/mongodb.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "async.h"
-#include "globals.h"
-#include "kontobefehle.h"
-#include "logging.h"
-#include "mongohuelle.h"
-#include "mongotext.h"
+#include "core/async.h"
+#include "server/kontobefehle.h"
+#include "server/mongohuelle.h"
+#include "server/mongotext.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ QCoro::Task<MongoOeffnung> MongoZugang::openDB(QString host, QString port, QStri
         &mongo::arbeiter(),
         [a, ca = einstellungen_.tlsCaDatei] { return oeffneBlockierend(a, ca); });
     if (!roh.fehler.isEmpty()) {
-        ohneWarten(Logging::insertElement(roh.fehler));
+        ohneWarten(insertElement(roh.fehler));
         co_return MongoOeffnung{nullptr, roh.fehler};
     }
     co_return MongoOeffnung{
@@ -98,12 +98,12 @@ QCoro::Task<QString> MongoZugang::createCollections(ConfigProxyServer konto) {
     MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
                                       konto.dbPasswort, konto.dbUserName);
     if (!o.fehler.isEmpty()) {
-        ohneWarten(Logging::insertElement(o.fehler));
+        ohneWarten(insertElement(o.fehler));
         co_return o.fehler;
     }
     for (const char* name : ersteSammlungen) {
         if (auto fehler = co_await o.verbindung->createCollection(QString::fromLatin1(name))) {
-            ohneWarten(Logging::insertElement(*fehler));
+            ohneWarten(insertElement(*fehler));
         }
     }
     for (const char* name : weitereSammlungen) {

@@ -4,9 +4,9 @@
 #include <QString>
 #include <memory>
 
-#include "configproxyserver.h"
-#include "mongoverbindung.h"
-#include "serverspeicher.h"
+#include "records/configproxyserver.h"
+#include "server/mongoverbindung.h"
+#include "store/serverspeicher.h"
 
 // How this process reaches servers. Production trusts the system's
 // certificate authorities; a test adds its own throw-away one.

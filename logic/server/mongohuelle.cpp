@@ -1,8 +1,8 @@
-#include "mongohuelle.h"
+#include "server/mongohuelle.h"
 
 #include <mutex>
 
-#include "ausgabe.h"
+#include "core/ausgabe.h"
 
 namespace mongo {
 

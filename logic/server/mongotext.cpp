@@ -1,4 +1,4 @@
-#include "mongotext.h"
+#include "server/mongotext.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,14 +1,14 @@
-#include "mongoverbindung.h"
+#include "server/mongoverbindung.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QtConcurrent/QtConcurrentRun>
 #include <string>
 
-#include "async.h"
-#include "bsonjson.h"
-#include "logging.h"
-#include "mongohuelle.h"
-#include "mongotext.h"
+#include "core/async.h"
+#include "server/bsonjson.h"
+#include "server/mongohuelle.h"
+#include "server/mongotext.h"
+#include "store/logeintrag.h"
 
 namespace {
 
@@ -131,31 +131,32 @@ QString MongoVerbindung::fehlerText(const bson_error_t& fehler) const {
 
 QCoro::Task<std::optional<Json>> MongoVerbindung::loadData(QString sammlung) {
     Ausgang a = co_await QtConcurrent::run(
-        &mongo::arbeiter(), [client = client_, db = utf8(datenbank_), name = utf8(sammlung)] {
+        &mongo::arbeiter(),
+        [client = client_, db = datenbank_.toStdString(), name = sammlung.toStdString()] {
             return ladeBlockierend(client.get(), db, name);
         });
     if (a.fehler) {
-        ohneWarten(Logging::insertElement(QStringLiteral("Error load Collection ") + sammlung +
-                                          QStringLiteral(", ") +
-                                          ohneGeheimnisse(*a.fehler, geheimnisse_)));
+        ohneWarten(insertElement(QStringLiteral("Error load Collection ") + sammlung +
+                                 QStringLiteral(", ") + ohneGeheimnisse(*a.fehler, geheimnisse_)));
     }
     co_return a.dokument;
 }
 
 QCoro::Task<> MongoVerbindung::saveData(QString sammlung, Json dokument) {
     Ausgang a = co_await QtConcurrent::run(
-        &mongo::arbeiter(), [client = client_, db = utf8(datenbank_), name = utf8(sammlung),
-                             dokument = std::move(dokument)] {
+        &mongo::arbeiter(), [client = client_, db = datenbank_.toStdString(),
+                             name = sammlung.toStdString(), dokument = std::move(dokument)] {
             return speichereBlockierend(client.get(), db, name, dokument);
         });
     if (a.fehler) {
-        ohneWarten(Logging::insertElement(ohneGeheimnisse(*a.fehler, geheimnisse_)));
+        ohneWarten(insertElement(ohneGeheimnisse(*a.fehler, geheimnisse_)));
     }
 }
 
 QCoro::Task<std::optional<QString>> MongoVerbindung::createCollection(QString sammlung) {
     std::optional<QString> fehler = co_await QtConcurrent::run(
-        &mongo::arbeiter(), [client = client_, db = utf8(datenbank_), name = utf8(sammlung)] {
+        &mongo::arbeiter(),
+        [client = client_, db = datenbank_.toStdString(), name = sammlung.toStdString()] {
             return erzeugeBlockierend(client.get(), db, name);
         });
     if (fehler) {
@@ -167,7 +168,7 @@ QCoro::Task<std::optional<QString>> MongoVerbindung::createCollection(QString sa
 QCoro::Task<QString> MongoVerbindung::befehl(Json dokument, QStringList geheimnisse) {
     const QString ergebnis = co_await QtConcurrent::run(
         &mongo::arbeiter(),
-        [client = client_, db = utf8(datenbank_), dokument = std::move(dokument)] {
+        [client = client_, db = datenbank_.toStdString(), dokument = std::move(dokument)] {
             return befehlBlockierend(client.get(), db, dokument);
         });
     if (ergebnis == QLatin1String("ok")) {

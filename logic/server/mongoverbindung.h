@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "jsonleser.h"
-#include "serverspeicher.h"
+#include "core/json.h"
+#include "store/serverspeicher.h"
 
 // An open, authenticated connection to one database of the server. Every
 // blocking call of the driver runs on a worker thread and is awaited, so the

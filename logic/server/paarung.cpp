@@ -1,11 +1,11 @@
-#include "paarung.h"
+#include "server/paarung.h"
 
-#include "globals.h"
-#include "ladedaten.h"
-#include "serverspeicher.h"
-#include "speicherdaten.h"
+#include "state/globals.h"
+#include "store/ladedaten.h"
+#include "store/serverspeicher.h"
+#include "store/speicherdaten.h"
 
-QCoro::Task<> ladeVonMongoDatenAlles(QString key) {
+QCoro::Task<> ladeVonMongoDatenAlles(Schluessel key) {
     ServerZugang* zugang = globals::serverZugang();
     if (zugang == nullptr) {
         co_return;
@@ -20,11 +20,12 @@ QCoro::Task<> ladeVonMongoDatenAlles(QString key) {
 }
 
 QCoro::Task<> copyMongoLokal() {
-    for (const char* key : {"config", "logging", "ladeKlimaKonfig", "arbeitsdaten",
-                            "daciaAnmeldedaten", "proxydaten", "extern"}) {
-        co_await ladeVonMongoDatenAlles(QString::fromLatin1(key));
+    for (Schluessel key : {Schluessel::config, Schluessel::logging, Schluessel::ladeKlimaKonfig,
+                           Schluessel::arbeitsdaten, Schluessel::daciaAnmeldedaten,
+                           Schluessel::proxydaten, Schluessel::extern_}) {
+        co_await ladeVonMongoDatenAlles(key);
     }
     globals::configProxyServer->deleteServerLog = false;
-    co_await speicherDaten(QStringLiteral("proxydaten"));
+    co_await speicherDaten(Schluessel::proxydaten);
     co_await ladeAutodaten();
 }
