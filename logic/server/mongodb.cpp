@@ -2,12 +2,12 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/async.h"
 #include "server/kontobefehle.h"
 #include "server/mongohuelle.h"
 #include "server/mongotext.h"
+#include "server/verbindungsprobe.h"
 #include "state/globals.h"
 #include "store/logeintrag.h"
 
@@ -52,8 +52,12 @@ Rohoeffnung oeffneBlockierend(const Anmeldung& a, const QString& caDatei) {
     mongo::Antwort antwort;
     if (!mongoc_client_command_simple(client.get(), "admin", ping.get(), nullptr, antwort.ziel(),
                                       &fehler)) {
-        return {nullptr, abgebildeterFehler(
-                             ohneGeheimnisse(QString::fromUtf8(fehler.message), geheimnisse))};
+        QString text = ohneGeheimnisse(QString::fromUtf8(fehler.message), geheimnisse);
+        if (text.contains(QLatin1String("connection closed calling")) ||
+            text.contains(QLatin1String("connection error calling"))) {
+            text = verbindungsUrsache(a.host, a.port).value_or(text);
+        }
+        return {nullptr, abgebildeterFehler(text)};
     }
     return {std::shared_ptr<mongoc_client_t>(std::move(client)), {}};
 }
@@ -71,9 +75,9 @@ MongoZugang::MongoZugang(MongoEinstellungen einstellungen)
 QCoro::Task<MongoOeffnung> MongoZugang::openDB(QString host, QString port, QString userName,
                                                QString passwort, QString datenbank) {
     Anmeldung a{host, port, userName, passwort, datenbank};
-    Rohoeffnung roh = co_await QtConcurrent::run(
-        &mongo::arbeiter(),
-        [a, ca = einstellungen_.tlsCaDatei] { return oeffneBlockierend(a, ca); });
+    QFuture<Rohoeffnung> schritt =
+        mongo::aufArbeiter(oeffneBlockierend, a, einstellungen_.tlsCaDatei);
+    Rohoeffnung roh = co_await schritt;
     if (!roh.fehler.isEmpty()) {
         ohneWarten(insertElement(roh.fehler));
         co_return MongoOeffnung{nullptr, roh.fehler};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <mongoc/mongoc.h>
+#include <QFuture>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <utility>
 
@@ -79,5 +81,13 @@ void initialisiere();
 // The threads that run the driver's blocking calls, apart from Qt's shared
 // pool so that a slow server never holds up other background work.
 QThreadPool& arbeiter();
+
+// Runs a blocking step of the driver on a worker; the caller awaits the
+// future. Callers keep the future in a variable of its own before awaiting
+// it: g++ 12 destroys temporaries of a co_await expression twice.
+template <class F, class... A>
+auto aufArbeiter(F schritt, A... argumente) {
+    return QtConcurrent::run(&arbeiter(), schritt, std::move(argumente)...);
+}
 
 }  // namespace mongo

@@ -39,7 +39,7 @@ QString abgebildeterFehler(const QString& text) {
         QStringList merkmale;
         const char* anzeige;
     };
-    // The first two markers of each row are the system's wording, the others the driver's.
+    // The system's own wording (from the connect itself) and the driver's.
     static const Abbildung tabelle[] = {
         {{QStringLiteral("No route to host"), QStringLiteral("Host is unreachable")},
          "Proxy error: No Route to Host"},

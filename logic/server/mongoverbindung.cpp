@@ -1,7 +1,6 @@
 #include "server/mongoverbindung.h"
 
 #include <qcoro/qcorofuture.h>
-#include <QtConcurrent/QtConcurrentRun>
 #include <string>
 
 #include "core/async.h"
@@ -26,9 +25,10 @@ mongo::Bson filterId1() {
     return mongo::Bson(BCON_NEW("id", BCON_INT32(1)));
 }
 
-Ausgang ladeBlockierend(mongoc_client_t* client, const std::string& datenbank,
-                        const std::string& sammlung) {
-    mongo::Collection c(mongoc_client_get_collection(client, datenbank.c_str(), sammlung.c_str()));
+Ausgang ladeBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                        const std::string& datenbank, const std::string& sammlung) {
+    mongo::Collection c(
+        mongoc_client_get_collection(client.get(), datenbank.c_str(), sammlung.c_str()));
     const mongo::Bson filter = filterId1();
     const mongo::Bson optionen(BCON_NEW("limit", BCON_INT64(1)));
     mongo::Cursor cursor(
@@ -49,13 +49,15 @@ Ausgang ladeBlockierend(mongoc_client_t* client, const std::string& datenbank,
     return {std::move(j), std::nullopt};
 }
 
-Ausgang speichereBlockierend(mongoc_client_t* client, const std::string& datenbank,
-                             const std::string& sammlung, const Json& dokument) {
+Ausgang speichereBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                             const std::string& datenbank, const std::string& sammlung,
+                             const Json& dokument) {
     const mongo::Bson neu = mongo::alsBson(dokument);
     if (!neu) {
         return {std::nullopt, QStringLiteral("document cannot be written")};
     }
-    mongo::Collection c(mongoc_client_get_collection(client, datenbank.c_str(), sammlung.c_str()));
+    mongo::Collection c(
+        mongoc_client_get_collection(client.get(), datenbank.c_str(), sammlung.c_str()));
     const mongo::Bson alle = mongo::neuesBson();
     const mongo::Bson optionen(BCON_NEW("limit", BCON_INT64(1)));
     mongo::Cursor cursor(
@@ -80,9 +82,10 @@ Ausgang speichereBlockierend(mongoc_client_t* client, const std::string& datenba
 // MongoDB's code for "collection already exists".
 constexpr uint32_t namespaceExists = 48;
 
-std::optional<QString> erzeugeBlockierend(mongoc_client_t* client, const std::string& datenbank,
+std::optional<QString> erzeugeBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                                          const std::string& datenbank,
                                           const std::string& sammlung) {
-    mongo::Datenbank db(mongoc_client_get_database(client, datenbank.c_str()));
+    mongo::Datenbank db(mongoc_client_get_database(client.get(), datenbank.c_str()));
     bson_error_t fehler;
     mongo::Collection c(
         mongoc_database_create_collection(db.get(), sammlung.c_str(), nullptr, &fehler));
@@ -92,16 +95,16 @@ std::optional<QString> erzeugeBlockierend(mongoc_client_t* client, const std::st
     return treiberText(fehler);
 }
 
-QString befehlBlockierend(mongoc_client_t* client, const std::string& datenbank,
-                          const Json& dokument) {
+QString befehlBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                          const std::string& datenbank, const Json& dokument) {
     const mongo::Bson befehl = mongo::alsBson(dokument);
     if (!befehl) {
         return QStringLiteral("command cannot be written");
     }
     mongo::Antwort antwort;
     bson_error_t fehler;
-    const bool gesendet = mongoc_client_command_simple(client, datenbank.c_str(), befehl.get(),
-                                                       nullptr, antwort.ziel(), &fehler);
+    const bool gesendet = mongoc_client_command_simple(
+        client.get(), datenbank.c_str(), befehl.get(), nullptr, antwort.ziel(), &fehler);
     bson_iter_t it;
     if (bson_iter_init_find(&it, &antwort.wert(), "ok") && BSON_ITER_HOLDS_NUMBER(&it) &&
         bson_iter_as_double(&it) == 1.0) {
@@ -125,16 +128,10 @@ MongoVerbindung::~MongoVerbindung() {
     close();
 }
 
-QString MongoVerbindung::fehlerText(const bson_error_t& fehler) const {
-    return ohneGeheimnisse(treiberText(fehler), geheimnisse_);
-}
-
 QCoro::Task<std::optional<Json>> MongoVerbindung::loadData(QString sammlung) {
-    Ausgang a = co_await QtConcurrent::run(
-        &mongo::arbeiter(),
-        [client = client_, db = datenbank_.toStdString(), name = sammlung.toStdString()] {
-            return ladeBlockierend(client.get(), db, name);
-        });
+    QFuture<Ausgang> schritt = mongo::aufArbeiter(ladeBlockierend, client_,
+                                                  datenbank_.toStdString(), sammlung.toStdString());
+    Ausgang a = co_await schritt;
     if (a.fehler) {
         ohneWarten(insertElement(QStringLiteral("Error load Collection ") + sammlung +
                                  QStringLiteral(", ") + ohneGeheimnisse(*a.fehler, geheimnisse_)));
@@ -143,22 +140,19 @@ QCoro::Task<std::optional<Json>> MongoVerbindung::loadData(QString sammlung) {
 }
 
 QCoro::Task<> MongoVerbindung::saveData(QString sammlung, Json dokument) {
-    Ausgang a = co_await QtConcurrent::run(
-        &mongo::arbeiter(), [client = client_, db = datenbank_.toStdString(),
-                             name = sammlung.toStdString(), dokument = std::move(dokument)] {
-            return speichereBlockierend(client.get(), db, name, dokument);
-        });
+    QFuture<Ausgang> schritt =
+        mongo::aufArbeiter(speichereBlockierend, client_, datenbank_.toStdString(),
+                           sammlung.toStdString(), std::move(dokument));
+    Ausgang a = co_await schritt;
     if (a.fehler) {
         ohneWarten(insertElement(ohneGeheimnisse(*a.fehler, geheimnisse_)));
     }
 }
 
 QCoro::Task<std::optional<QString>> MongoVerbindung::createCollection(QString sammlung) {
-    std::optional<QString> fehler = co_await QtConcurrent::run(
-        &mongo::arbeiter(),
-        [client = client_, db = datenbank_.toStdString(), name = sammlung.toStdString()] {
-            return erzeugeBlockierend(client.get(), db, name);
-        });
+    QFuture<std::optional<QString>> schritt = mongo::aufArbeiter(
+        erzeugeBlockierend, client_, datenbank_.toStdString(), sammlung.toStdString());
+    std::optional<QString> fehler = co_await schritt;
     if (fehler) {
         co_return ohneGeheimnisse(*fehler, geheimnisse_);
     }
@@ -166,11 +160,9 @@ QCoro::Task<std::optional<QString>> MongoVerbindung::createCollection(QString sa
 }
 
 QCoro::Task<QString> MongoVerbindung::befehl(Json dokument, QStringList geheimnisse) {
-    const QString ergebnis = co_await QtConcurrent::run(
-        &mongo::arbeiter(),
-        [client = client_, db = datenbank_.toStdString(), dokument = std::move(dokument)] {
-            return befehlBlockierend(client.get(), db, dokument);
-        });
+    QFuture<QString> schritt = mongo::aufArbeiter(befehlBlockierend, client_,
+                                                  datenbank_.toStdString(), std::move(dokument));
+    const QString ergebnis = co_await schritt;
     if (ergebnis == QLatin1String("ok")) {
         co_return ergebnis;
     }
@@ -183,5 +175,4 @@ void MongoVerbindung::close() {
     }
     // Closing may still talk to the server (ending sessions), so it happens on a worker too.
     mongo::arbeiter().start([client = std::move(client_)]() mutable { client.reset(); });
-    client_.reset();
 }

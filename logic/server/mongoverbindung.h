@@ -37,8 +37,6 @@ class MongoVerbindung : public ServerVerbindung {
     QCoro::Task<QString> befehl(Json dokument, QStringList geheimnisse = {});
 
   private:
-    QString fehlerText(const bson_error_t& fehler) const;
-
     std::shared_ptr<mongoc_client_t> client_;
     QString datenbank_;
     QStringList geheimnisse_;
