@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QThread>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include "server/mongohuelle.h"
 #include "server/mongotext.h"
 #include "server/paarung.h"
+#include "server/verbindungsprobe.h"
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
 #include "store/logeintrag.h"
@@ -72,6 +74,15 @@ TEST(MongoText, ThreeFailuresGetShortTexts) {
     for (const auto& [roh, text] : faelle) {
         EXPECT_EQ(abgebildeterFehler(QString::fromUtf8(roh)), QString::fromUtf8(text)) << roh;
     }
+}
+
+TEST(MongoText, RefusedConnectIsNoCauseOfItsOwn) {
+    QTcpServer offen;
+    ASSERT_TRUE(offen.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(offen.serverPort());
+    EXPECT_FALSE(verbindungsUrsache(QStringLiteral("127.0.0.1"), port));  // it connects
+    offen.close();
+    EXPECT_FALSE(verbindungsUrsache(QStringLiteral("127.0.0.1"), port));  // refused
 }
 
 TEST(MongoText, SecretsLeaveNoFailureText) {
@@ -158,21 +169,7 @@ class Server : public KelvaroTest {
         if (passwort.isEmpty()) {
             passwort = QStringLiteral("Kv-Geheim-%1").arg(nummer);
         }
-        legeAn(name, passwort);
-        return ferret->konto(name, passwort);
-    }
-
-    void legeAn(const QString& name, const QString& passwort) {
-        MongoOeffnung o = warte(
-            zugang->openDB(QStringLiteral("127.0.0.1"), ferret->port(), FerretServer::adminName(),
-                           FerretServer::adminPasswort(), QStringLiteral("admin")));
-        ASSERT_TRUE(o.fehler.isEmpty()) << o.fehler.toStdString();
-        Json befehl = Json::object();
-        befehl["createUser"] = name.toStdString();
-        befehl["pwd"] = passwort.toStdString();
-        befehl["roles"] = Json::array();
-        EXPECT_EQ(warte(o.verbindung->befehl(befehl, {passwort})), QStringLiteral("ok"));
-        o.verbindung->close();
+        return ferret->legeKontoAn(name, passwort);
     }
 
     std::unique_ptr<MongoVerbindung> oeffne(const ConfigProxyServer& k) {
@@ -318,7 +315,7 @@ TEST_F(Server, DeletedAccountLosesItsDatabaseAndCanBeMadeAgain) {
     EXPECT_EQ(warte(zugang->deleteMongoUser(k)), QStringLiteral("ok"));
     EXPECT_TRUE(sammlungenVon(k.dbUserName).empty());
     EXPECT_EQ(warte(zugang->testeZugang(k)), QStringLiteral("Authentication failed."));
-    legeAn(k.dbUserName, k.dbPasswort);
+    ferret->legeKontoAn(k.dbUserName, k.dbPasswort);
     EXPECT_EQ(warte(zugang->createCollections(k)), QStringLiteral("ok"));
     EXPECT_EQ(warte(zugang->testeZugang(k)), QString());
 }

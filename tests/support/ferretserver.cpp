@@ -8,6 +8,9 @@
 #include <QThread>
 #include <stdexcept>
 
+#include "server/mongodb.h"
+#include "warte.h"
+
 namespace {
 
 // Runs a tool to its end with its chatter discarded; its standard output comes back.
@@ -76,6 +79,25 @@ ConfigProxyServer FerretServer::konto(const QString& name, const QString& passwo
     k.userCreateUserPasswort = adminPasswort();
     k.proxyBenutzen = true;
     return k;
+}
+
+ConfigProxyServer FerretServer::legeKontoAn(const QString& name, const QString& passwort) {
+    MongoZugang zugang(MongoEinstellungen{caDatei()});
+    MongoOeffnung o = warte(zugang.openDB(QStringLiteral("127.0.0.1"), port(), adminName(),
+                                          adminPasswort(), QStringLiteral("admin")));
+    if (!o.fehler.isEmpty()) {
+        throw std::runtime_error("administrator: " + o.fehler.toStdString());
+    }
+    Json befehl = Json::object();
+    befehl["createUser"] = name.toStdString();
+    befehl["pwd"] = passwort.toStdString();
+    befehl["roles"] = Json::array();
+    const QString ergebnis = warte(o.verbindung->befehl(befehl, {passwort}));
+    o.verbindung->close();
+    if (ergebnis != QLatin1String("ok")) {
+        throw std::runtime_error("createUser: " + ergebnis.toStdString());
+    }
+    return konto(name, passwort);
 }
 
 void FerretServer::zertifikate() {

@@ -33,6 +33,9 @@ class FerretServer {
 
     // The server settings of an installation account, server use on.
     ConfigProxyServer konto(const QString& name, const QString& passwort) const;
+    // Makes that account with the administrator, without roles (FerretDB
+    // takes none); throws std::runtime_error when the server refuses.
+    ConfigProxyServer legeKontoAn(const QString& name, const QString& passwort);
 
   private:
     void zertifikate();
