@@ -107,6 +107,21 @@ void OpenAndClose(benchmark::State& state) {
     }
 }
 
+// What a read costs once the connection stands: the part of the cycle that
+// reusing one client could not save.
+void LoadOnOpenConnection(benchmark::State& state) {
+    Installation inst(true);
+    ServerOeffnung o = warte(inst.zugang->openUserDB(*globals::configProxyServer));
+    if (!o.verbindung) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(warte(o.verbindung->loadData(QStringLiteral("config"))));
+    }
+    o.verbindung->close();
+}
+
 BENCHMARK(QuietCycle)
     ->ArgName("server")
     ->Arg(0)
@@ -115,6 +130,10 @@ BENCHMARK(QuietCycle)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(OpenAndClose)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LoadOnOpenConnection)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "ferretserver.h"
 #include "server/mongodb.h"
 #include "server/paarung.h"
+#include "store/ladedaten.h"
 #include "store/speicherdaten.h"
 #include "szenarioumgebung.h"
 
@@ -103,8 +104,10 @@ TEST_F(ZweiInstallationen, ProgrammeSetOnOneIsCarriedOutByTheOther) {
     globals::ladeKlimaKonfig->ladenDatumZeit = um(12, 30);
     warte(speicherDaten(Schluessel::ladeKlimaKonfig));
 
-    // The first one's cycle takes the programme from the server and starts the charge.
+    // The first one's cycle takes the programme from the server and starts the
+    // charge. Its registry still holds its server settings from the last cycle.
     wechsleZu(erste);
+    warte(ladeDaten(Schluessel::proxydaten));
     laufeBis(um(12, 40));
     const auto befehle = ladebefehle();
     ASSERT_FALSE(befehle.empty());
