@@ -9,9 +9,10 @@ namespace mongo {
 namespace {
 
 // The driver's messages can quote a connection string or a command with a
-// password; only the level and the part of the driver that spoke get out.
+// password; only the level and the part of the driver that spoke get out, and
+// only for errors (a server without "endSessions" warns at every close).
 void leiseProtokoll(mongoc_log_level_t stufe, const char* bereich, const char*, void*) {
-    if (stufe <= MONGOC_LOG_LEVEL_WARNING) {
+    if (stufe <= MONGOC_LOG_LEVEL_ERROR) {
         ausgabe(QStringLiteral("MongoDB-Treiber: %1 in %2")
                     .arg(QString::fromUtf8(mongoc_log_level_str(stufe)),
                          QString::fromUtf8(bereich != nullptr ? bereich : "")));
