@@ -8,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -41,6 +43,7 @@ struct Antwort {
     QByteArray body;
     QNetworkReply::NetworkError fehler = QNetworkReply::NoError;
     qint64 ms = 0;
+    QByteArray location;
 
     Json json() const { return Json::parse(body.toStdString(), nullptr, false); }
     Json attr() const { return json()["data"]["attributes"]; }
@@ -57,6 +60,106 @@ QByteArray form(const Kopf& felder) {
     return out;
 }
 
+// Deepest nesting of arrays and objects, strings skipped.
+int tiefe(const QByteArray& json) {
+    int jetzt = 0, tiefste = 0;
+    bool imText = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (imText) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                imText = false;
+            }
+        } else if (c == '"') {
+            imText = true;
+        } else if (c == '[' || c == '{') {
+            tiefste = std::max(tiefste, ++jetzt);
+        } else if (c == ']' || c == '}') {
+            --jetzt;
+        }
+    }
+    return tiefste;
+}
+
+// A client on a plain socket that sees the answer as it travels: head and body
+// bytes as they arrive, and whether the server closed.
+class RohClient {
+  public:
+    void senden(const QByteArray& method, const QString& url, const Kopf& kopf,
+                const QByteArray& body) {
+        const QUrl u(url);
+        s_.connectToHost(QHostAddress::LocalHost, quint16(u.port()));
+        QByteArray anfrage = method + ' ' + u.path(QUrl::FullyEncoded).toUtf8() +
+                             (u.hasQuery() ? '?' + u.query(QUrl::FullyEncoded).toUtf8() : "") +
+                             " HTTP/1.1\r\nHost: " + u.authority().toUtf8() + "\r\n";
+        for (const auto& [k, v] : kopf) {
+            anfrage += k + ": " + v + "\r\n";
+        }
+        anfrage += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        s_.write(anfrage);
+        seit_.start();
+    }
+
+    // Reads until `genug` holds or the server closes; gives up after ten seconds
+    // so that a broken simulator fails the test instead of hanging it.
+    void lies(const std::function<bool(const RohClient&)>& genug) {
+        QEventLoop loop;
+        const auto nimm = [&] {
+            const QByteArray neu = s_.readAll();
+            if (!kopfFertig_) {
+                roh_ += neu;
+                const qsizetype ende = roh_.indexOf("\r\n\r\n");
+                if (ende >= 0) {
+                    kopf = roh_.left(ende + 4);
+                    body = roh_.mid(ende + 4);
+                    kopfFertig_ = true;
+                }
+            } else {
+                body += neu;
+            }
+            if (genug(*this)) {
+                loop.quit();
+            }
+        };
+        nimm();
+        if (genug(*this)) {
+            return;
+        }
+        QObject::connect(&s_, &QTcpSocket::readyRead, &loop, nimm);
+        QObject::connect(&s_, &QTcpSocket::disconnected, &loop, [&] {
+            nimm();
+            geschlossen = true;
+            loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void schliessen() { s_.abort(); }
+
+    qint64 ms() const { return seit_.elapsed(); }  // since the request went out
+    int status() const { return kopf.mid(9, 3).toInt(); }
+    QByteArray header(const QByteArray& name) const {
+        for (const QByteArray& zeile : kopf.split('\n')) {
+            if (zeile.toLower().startsWith(name.toLower() + ':')) {
+                return zeile.mid(name.size() + 1).trimmed();
+            }
+        }
+        return {};
+    }
+
+    QByteArray kopf;  // status line and headers, empty until complete
+    QByteArray body;
+    bool geschlossen = false;
+
+  private:
+    QTcpSocket s_;
+    QElapsedTimer seit_;
+    QByteArray roh_;
+    bool kopfFertig_ = false;
+};
+
 class CarSimTest : public ::testing::Test {
   protected:
     CarSimTest() {
@@ -64,6 +167,8 @@ class CarSimTest : public ::testing::Test {
         uhr_ = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
         setzeUhr(uhr_);
         sim_ = std::make_unique<CarSim>();  // on the program clock, jetzt()
+        // A redirect is the answer under test, never followed.
+        nam_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         auto& car = sim_->car();
         car.settings().chargeRatePerMinute = 0.5;
         car.settings().commandDelaySeconds = 30;
@@ -97,6 +202,7 @@ class CarSimTest : public ::testing::Test {
         }
         a.fehler = r->error();
         a.ms = t.elapsed();
+        a.location = r->rawHeader("Location");
         r->deleteLater();
         return a;
     }
@@ -170,30 +276,58 @@ class CarSimTest : public ::testing::Test {
             R"({"data":{"type":"HvacStart","attributes":{"action":"start","targetTemperature":"21"}}})");
     }
 
-    Antwort rufe(Endpoint e, int timeoutMs = 5000) {
+    // One valid request of each endpoint, as the client sends it.
+    struct Anfrage {
+        QByteArray method;
+        QString url;
+        Kopf kopf = {};
+        QByteArray body = {};
+    };
+    Anfrage anfrage(Endpoint e) const {
+        const auto& s = sim_->settings();
+        const Kopf formular{{"Content-Type", "application/x-www-form-urlencoded"}};
         switch (e) {
             case Endpoint::Login:
-                return login();
+                return {"POST", sim_->identityBase("lb") + "/accounts.login", formular,
+                        form({{"ApiKey", key().toUtf8()},
+                              {"loginId", s.loginId.toUtf8()},
+                              {"password", s.password.toUtf8()},
+                              {"include", "data"},
+                              {"sessionExpiration", "60"}})};
             case Endpoint::Jwt:
-                return jwt(QStringLiteral("egal"));
+                return {"POST", sim_->identityBase("lb") + "/accounts.getJWT", formular,
+                        form({{"login_token", "egal"},
+                              {"ApiKey", key().toUtf8()},
+                              {"fields", "data.personId,data.gigyaDataCenter"},
+                              {"expiration", "87000"}})};
             case Endpoint::Persons:
-                return persons();
+                return {"GET",
+                        sim_->kamereonBase() + "/commerce/v1/persons/" + s.personId + "?country=DE",
+                        kopf()};
             case Endpoint::Battery:
-                return senden("GET", carUrl("kca/car-adapter/v2/cars", "battery-status"), kopf(),
-                              {}, timeoutMs);
+                return {"GET", carUrl("kca/car-adapter/v2/cars", "battery-status"), kopf()};
             case Endpoint::Cockpit:
-                return cockpit();
+                return {"GET", carUrl("kca/car-adapter/v1/cars", "cockpit"), kopf()};
             case Endpoint::Location:
-                return location();
+                return {"GET", carUrl("kca/car-adapter/v1/cars", "location"), kopf()};
             case Endpoint::Hvac:
-                return hvac();
+                return {"GET", carUrl("kca/car-adapter/v1/cars", "hvac-status"), kopf()};
             case Endpoint::ChargeCommand:
-                return laden("pause");
+                return {"POST", carUrl("kcm/v1/vehicles", "charge/pause-resume"), kopf(),
+                        R"({"data":{"type":"ChargePauseResume","attributes":{"action":"pause"}}})"};
             case Endpoint::HvacCommand:
-                return klima();
+                return {
+                    "POST", carUrl("kca/car-adapter/v1/cars", "actions/hvac-start"), kopf(),
+                    R"({"data":{"type":"HvacStart","attributes":{"action":"start","targetTemperature":"21"}}})"};
             default:
-                return senden("GET", sim_->baseUrl() + "/nowhere");
+                return {"GET", sim_->baseUrl() + "/nowhere"};
         }
+    }
+
+    // Only the battery call takes the caller's time-out; it is the one made slow.
+    Antwort rufe(Endpoint e, int timeoutMs = 5000) {
+        const Anfrage a = anfrage(e);
+        return senden(a.method, a.url, a.kopf, a.body, e == Endpoint::Battery ? timeoutMs : 5000);
     }
 
     std::shared_ptr<ManualClock> uhr_;
@@ -534,6 +668,251 @@ TEST_F(CarSimTest, BrokenConnectionsLeaveTheCarAlone) {
     for (const auto& e : sim().journal().of(Endpoint::ChargeCommand)) {
         EXPECT_TRUE(e.dropped);
         EXPECT_EQ(e.status, 0);
+    }
+}
+
+// ---------------------------------------------------------------- hostile replies
+
+const std::vector<Endpoint> alleEndpoints{
+    Endpoint::Login,       Endpoint::Jwt,      Endpoint::Persons, Endpoint::Battery,
+    Endpoint::Cockpit,     Endpoint::Location, Endpoint::Hvac,    Endpoint::ChargeCommand,
+    Endpoint::HvacCommand, Endpoint::Other};
+
+TEST_F(CarSimTest, HostileBodiesAndRedirectsReachEveryEndpoint) {
+    ASSERT_NO_FATAL_FAILURE(anmelden());
+    struct Fall {
+        const char* name;
+        Fault fault;
+        std::function<void(const Antwort&)> pruefe;
+    };
+    const QByteArray fremd = sim().strangerUrl().toUtf8() + '/';
+    const std::vector<Fall> faelle{
+        {"deep", Fault::deepJson(),
+         [](const Antwort& a) {
+             EXPECT_EQ(a.status, 200);
+             EXPECT_EQ(tiefe(a.body), 100000);
+             EXPECT_TRUE(a.body.endsWith(R"(,"after":true})")) << "a key after the depth";
+         }},
+        {"deep_short", Fault::deepJson(3),
+         [](const Antwort& a) {
+             EXPECT_EQ(a.body, R"({"data":{"attributes":[]},"after":true})");
+             EXPECT_FALSE(a.json().is_discarded());
+         }},
+        {"huge", Fault::huge(),
+         [](const Antwort& a) {
+             EXPECT_EQ(a.status, 200);
+             EXPECT_EQ(a.body.size(), 5 * 1024 * 1024);
+             EXPECT_TRUE(a.json().is_object()) << "valid JSON, only large";
+         }},
+        {"redirect", Fault::redirect(),
+         [fremd](const Antwort& a) {
+             EXPECT_EQ(a.status, 307);
+             EXPECT_TRUE(a.location.startsWith(fremd)) << a.location.toStdString();
+         }},
+        {"redirect_302", Fault::redirect(302),
+         [fremd](const Antwort& a) {
+             EXPECT_EQ(a.status, 302);
+             EXPECT_TRUE(a.location.startsWith(fremd)) << a.location.toStdString();
+         }},
+    };
+    for (const auto& f : faelle) {
+        for (const Endpoint e : alleEndpoints) {
+            SCOPED_TRACE(std::string(f.name) + " at " + carsim::endpointName(e).toStdString());
+            sim().injectNext(e, 1, f.fault);
+            const Antwort a = rufe(e);
+            EXPECT_EQ(a.fehler, QNetworkReply::NoError);
+            f.pruefe(a);
+            EXPECT_EQ(sim().journal().last(e)->status, a.status);
+        }
+    }
+    EXPECT_FALSE(sim().car().pendingChargeChange().isValid()) << "no command was carried out";
+    EXPECT_TRUE(sim().strangerJournal().all().empty()) << "nobody followed";
+    EXPECT_FALSE(Fault::redirect(200).fits(Endpoint::Battery));
+    EXPECT_FALSE(Fault::deepJson(2).fits(Endpoint::Login));
+}
+
+TEST_F(CarSimTest, RedirectPointsToTheOtherHostWhichRecordsWhatReachesIt) {
+    ASSERT_NO_FATAL_FAILURE(anmelden());
+    struct Fall {
+        Endpoint endpoint;
+        Fault fault;
+        int status;
+        QString pfad;  // on the other host, the original host first
+    };
+    const auto& s = sim().settings();
+    const std::vector<Fall> faelle{
+        {Endpoint::Login, Fault::redirect(), 307, "/lb." + s.gigyaDomain + "/accounts.login"},
+        {Endpoint::Battery, Fault::redirect(302), 302,
+         "/" + s.kamereonHost + "/commerce/v1/accounts/" + s.accountId +
+             "/kamereon/kca/car-adapter/v2/cars/" + s.vin + "/battery-status?country=DE"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(carsim::endpointName(f.endpoint).toStdString());
+        sim().injectNext(f.endpoint, 1, f.fault);
+        const Anfrage anf = anfrage(f.endpoint);
+        const Antwort a = senden(anf.method, anf.url, anf.kopf, anf.body);
+        ASSERT_EQ(a.status, f.status);
+        EXPECT_EQ(QString::fromUtf8(a.location), sim().strangerUrl() + f.pfad);
+
+        // What a client that follows would hand over.
+        const Antwort dort = senden(anf.method, QString::fromUtf8(a.location), anf.kopf, anf.body);
+        EXPECT_EQ(dort.status, 200);
+        EXPECT_EQ(dort.body, "{}");
+        const carsim::JournalEntry* e = sim().strangerJournal().last(f.endpoint);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->method, QString::fromLatin1(anf.method));
+        EXPECT_EQ(e->body, anf.body);
+    }
+    const auto& fremd = sim().strangerJournal();
+    ASSERT_EQ(fremd.all().size(), 2u);
+    EXPECT_EQ(fremd.last(Endpoint::Login)->field("password"), s.password);
+    EXPECT_EQ(fremd.last(Endpoint::Battery)->header("x-gigya-id_token"), QString::fromUtf8(token_));
+    EXPECT_EQ(sim().journal().count(Endpoint::Battery), 1) << "the other host keeps its own record";
+    sim().clearJournal();
+    EXPECT_TRUE(fremd.all().empty());
+}
+
+TEST_F(CarSimTest, TrickleSendsTheHeadAtOnceAndTheBodyByteByByte) {
+    ASSERT_NO_FATAL_FAILURE(anmelden());
+    for (const Endpoint e : {Endpoint::Login, Endpoint::Battery}) {
+        SCOPED_TRACE(carsim::endpointName(e).toStdString());
+        sim().injectNext(e, 1, Fault::trickle(50));
+        const Anfrage anf = anfrage(e);
+        RohClient c;
+        c.senden(anf.method, anf.url, anf.kopf, anf.body);
+        c.lies([](const RohClient& r) { return !r.kopf.isEmpty(); });
+        ASSERT_EQ(c.status(), 200);
+        const int laenge = c.header("Content-Length").toInt();
+        EXPECT_GT(laenge, 10);
+
+        // Meanwhile the simulator serves others.
+        EXPECT_EQ(cockpit().status, 200);
+
+        c.lies([](const RohClient& r) { return r.body.size() >= 3; });
+        EXPECT_GE(c.ms(), 3 * 50) << "one byte per 50 ms";
+        EXPECT_LT(c.body.size(), laenge);
+        EXPECT_TRUE(c.body.startsWith("{\"")) << c.body.toStdString();
+        EXPECT_FALSE(c.geschlossen);
+        c.schliessen();
+    }
+    EXPECT_EQ(battery().status, 200) << "the fault is over and the server well";
+}
+
+TEST_F(CarSimTest, EndlessAnswerStreamsUntilTheClientClosesAndChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(anmelden());
+    for (const Endpoint e : {Endpoint::Jwt, Endpoint::ChargeCommand}) {
+        SCOPED_TRACE(carsim::endpointName(e).toStdString());
+        sim().injectNext(e, 1, Fault::endless());
+        const Anfrage anf = anfrage(e);
+        RohClient c;
+        c.senden(anf.method, anf.url, anf.kopf, anf.body);
+        c.lies([](const RohClient& r) { return r.body.size() > 8 * 1024 * 1024; });
+        EXPECT_EQ(c.status(), 200);
+        EXPECT_TRUE(c.header("Content-Length").isEmpty());
+        EXPECT_GT(c.body.size(), 8 * 1024 * 1024);
+        EXPECT_FALSE(c.geschlossen) << "the server never ends it";
+        c.schliessen();
+        EXPECT_EQ(rufe(e).fehler, QNetworkReply::NoError) << "the server survives the client";
+    }
+    EXPECT_EQ(sim().journal().of(Endpoint::ChargeCommand).front().status, 200);
+    EXPECT_TRUE(sim().car().pendingChargeChange().isValid()) << "only the second command counts";
+    EXPECT_EQ(sim().journal().count(Endpoint::ChargeCommand), 2);
+}
+
+// The server alone: what a streamed answer holds while the client reads
+// nothing, and what is left once the client has gone.
+TEST(SimHttpServerTest, StreamedAnswersStayBoundedAndEndWithTheirClient) {
+    app();
+    using carsim::Delivery;
+    struct Fall {
+        const char* name;
+        Delivery delivery;
+    };
+    for (const Fall& f : {Fall{"endless", Delivery::Endless}, Fall{"trickle", Delivery::Trickle}}) {
+        SCOPED_TRACE(f.name);
+        carsim::SimHttpServer server([&f](const carsim::HttpRequest&) {
+            carsim::HttpAnswer a;
+            a.body = "{}";
+            a.delivery = f.delivery;
+            a.trickleMs = 50;
+            return a;
+        });
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        ASSERT_NE(port, 0);
+        const auto offen = [&server] { return server.findChildren<QTcpSocket*>().size(); };
+
+        RohClient c;
+        c.senden("GET", QStringLiteral("http://127.0.0.1:%1/x").arg(port), {}, {});
+        c.lies([](const RohClient& r) { return !r.kopf.isEmpty(); });
+        ASSERT_EQ(c.status(), 200);
+        ASSERT_EQ(offen(), 1);
+        // The client reads nothing for a while; the server's own buffer stays small.
+        QEventLoop warten;
+        QTimer::singleShot(200, &warten, &QEventLoop::quit);
+        warten.exec();
+        for (QTcpSocket* s : server.findChildren<QTcpSocket*>()) {
+            EXPECT_LE(s->bytesToWrite(), 512 * 1024);
+        }
+
+        c.schliessen();
+        QEventLoop aufraeumen;
+        QTimer pruefen;
+        QObject::connect(&pruefen, &QTimer::timeout, &aufraeumen, [&] {
+            if (offen() == 0) {
+                aufraeumen.quit();
+            }
+        });
+        pruefen.start(10);
+        QTimer::singleShot(5000, &aufraeumen, &QEventLoop::quit);
+        aufraeumen.exec();
+        EXPECT_EQ(offen(), 0) << "the connection is gone with its client";
+    }
+}
+
+TEST(FaultTextTest, CommandLineNamesEveryKindWithItsDefaults) {
+    using carsim::FaultKind;
+    struct Fall {
+        const char* text;
+        Endpoint endpoint;
+        FaultKind kind;
+        int status, delayMs, size;
+        Calls calls;
+    };
+    const int mib5 = 5 * 1024 * 1024;
+    const std::vector<Fall> faelle{
+        {"battery:refuse@2-3", Endpoint::Battery, FaultKind::Refuse, 401, 0, 0, Calls::range(2, 3)},
+        {"cockpit:5xx=502@4-", Endpoint::Cockpit, FaultKind::ServerError, 502, 0, 0,
+         Calls::from(4)},
+        {"location:slow=5000", Endpoint::Location, FaultKind::Slow, 0, 5000, 0, Calls::all()},
+        {"login:identity403@1", Endpoint::Login, FaultKind::IdentityRefusal, 200, 0, 0,
+         Calls::only(1)},
+        {"persons:deepjson", Endpoint::Persons, FaultKind::DeepJson, 200, 0, 100000, Calls::all()},
+        {"jwt:deepjson=500", Endpoint::Jwt, FaultKind::DeepJson, 200, 0, 500, Calls::all()},
+        {"hvac:huge", Endpoint::Hvac, FaultKind::Huge, 200, 0, mib5, Calls::all()},
+        {"battery:huge=1000@1", Endpoint::Battery, FaultKind::Huge, 200, 0, 1000, Calls::only(1)},
+        {"charge:trickle", Endpoint::ChargeCommand, FaultKind::Trickle, 0, 5000, 0, Calls::all()},
+        {"login:trickle=50", Endpoint::Login, FaultKind::Trickle, 0, 50, 0, Calls::all()},
+        {"hvac-start:endless", Endpoint::HvacCommand, FaultKind::Endless, 200, 0, 0, Calls::all()},
+        {"login:redirect", Endpoint::Login, FaultKind::Redirect, 307, 0, 0, Calls::all()},
+        {"battery:redirect=302@2", Endpoint::Battery, FaultKind::Redirect, 302, 0, 0,
+         Calls::only(2)},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.text);
+        const auto spec = carsim::faultFromText(QString::fromLatin1(f.text));
+        ASSERT_TRUE(spec.has_value());
+        EXPECT_EQ(spec->endpoint, f.endpoint);
+        EXPECT_EQ(spec->fault.kind, f.kind);
+        EXPECT_EQ(spec->fault.status, f.status);
+        EXPECT_EQ(spec->fault.delayMs, f.delayMs);
+        EXPECT_EQ(spec->fault.size, f.size);
+        EXPECT_EQ(spec->calls.first, f.calls.first);
+        EXPECT_EQ(spec->calls.last, f.calls.last);
+    }
+    for (const char* falsch :
+         {"battery", "nowhere:refuse", "battery:bogus", "location:realmileage",
+          "battery:redirect=200", "login:deepjson=2", "battery:refuse@0", "battery:refuse@5-2"}) {
+        EXPECT_FALSE(carsim::faultFromText(QString::fromLatin1(falsch)).has_value()) << falsch;
     }
 }
 

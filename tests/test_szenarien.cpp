@@ -275,7 +275,7 @@ TEST_F(Szenario, StartAtATimeOnce) {
     EXPECT_FALSE(befehle[0].fortsetzen);
     EXPECT_EQ(befehle[0].zeit, um(0, 12, 11)) << "at the next regular query";
     EXPECT_TRUE(befehle[1].fortsetzen);
-    EXPECT_EQ(befehle[1].zeit, um(0, 12, 31));
+    EXPECT_EQ(befehle[1].zeit, um(0, 12, 30)) << "in the programme's own minute";
     EXPECT_FALSE(befehle[2].fortsetzen);
     EXPECT_EQ(anzahlImLog("unterSchwellwertProgrammAbLaden:stop 0"), 1);
     EXPECT_EQ(anzahlImLog("unterSchwellwertProgrammAbNichtLaden:start 0"), 1);
@@ -347,8 +347,8 @@ TEST_F(ExternAnfragen, RequestsAreTakenWhenAllowed) {
     auto befehle = ladebefehle();
     ASSERT_EQ(befehle.size(), 1u);
     EXPECT_TRUE(befehle[0].fortsetzen);
-    // Taken at 12:06 as "start now"; due from the next minute on.
-    EXPECT_EQ(befehle[0].zeit, um(0, 12, 7));
+    // Taken at 12:06 as "start now": sent in the cycle that takes it.
+    EXPECT_EQ(befehle[0].zeit, um(0, 12, 6));
     EXPECT_EQ(gespeicherteAnfrage()["ladenStart"], false);
     EXPECT_TRUE(auto_().charging);
 

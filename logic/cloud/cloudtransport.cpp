@@ -39,7 +39,6 @@ QCoro::Task<CloudAntwort> sende(QByteArray methode, QString adresse, Kopfzeilen 
                                 QByteArray body) {
     const int zeitlimit = laufzeit().cloudZeitlimitMs;
     QNetworkRequest anfrage(ziel(adresse));
-    anfrage.setTransferTimeout(zeitlimit);
     anfrage.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, wert] : kopf) {

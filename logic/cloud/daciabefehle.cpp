@@ -126,6 +126,39 @@ const Json& attribute(const Json& antwort, const QString& path) {
     return *a;
 }
 
+// The three login steps: their log lines and the result text of a failure.
+struct Anmeldeschritt {
+    const char* ok;
+    const char* fehler;
+    const char* ergebnis;
+    bool okImmerLoggen;  // the OK line also without detailed logging
+};
+constexpr Anmeldeschritt gigya1{"gigya1 Anmeldung OK", "gigya1 Anmeldung Fehler", "gigya1 Fehler",
+                                false};
+constexpr Anmeldeschritt gigya2{"gigya2 Anmeldung OK", "gigya2 Anmeldung Fehler", "gigya2 Fehler",
+                                true};
+constexpr Anmeldeschritt kamereon{"kamereon Anmeldung ok", "kamereon Anmeldung Fehler",
+                                  "kamereon Fehler", false};
+
+// Writes the step's line; yields whether the step succeeded.
+QCoro::Task<bool> melde(const Anmeldeschritt& s, bool ok) {
+    if (ok && s.okImmerLoggen) {
+        co_await insertElement(QString::fromLatin1(s.ok));
+    } else {
+        co_await logGenau(QString::fromLatin1(ok ? s.ok : s.fehler));
+    }
+    co_return ok;
+}
+
+// A login request; one that got no answer is a failed step, not an error.
+QCoro::Task<std::optional<CloudAntwort>> versuche(QCoro::Task<CloudAntwort> anfrage) {
+    try {
+        co_return co_await std::move(anfrage);
+    } catch (const TransportFehler&) {
+        co_return std::nullopt;
+    }
+}
+
 }  // namespace
 
 QString reellText(double wert) {
@@ -201,52 +234,31 @@ QCoro::Task<QString> DaciaBefehle::anmeldung() {
     }
 
     // Step 1: login name and password give a login token and the person id.
-    QString loginToken;
-    QString personId;
-    try {
-        const CloudAntwort a =
-            co_await cloud::post(gigyaUrl, loginKopf(), loginFormular(gigyaApiKey));
-        std::tie(loginToken, personId) = liesLogin(a.body);
-    } catch (const TransportFehler&) {
+    const auto a1 =
+        co_await versuche(cloud::post(gigyaUrl, loginKopf(), loginFormular(gigyaApiKey)));
+    const auto [loginToken, personId] = a1 ? liesLogin(a1->body) : std::pair<QString, QString>();
+    if (!co_await melde(gigya1, !loginToken.isEmpty() && !personId.isEmpty())) {
+        co_return QString::fromLatin1(gigya1.ergebnis);
     }
-    if (loginToken.isEmpty() || personId.isEmpty()) {
-        co_await logGenau(QStringLiteral("gigya1 Anmeldung Fehler"));
-        co_return QStringLiteral("gigya1 Fehler");
-    }
-    co_await logGenau(QStringLiteral("gigya1 Anmeldung OK"));
 
     // Step 2: the login token gives the identity token.
-    QString idToken;
-    try {
-        const CloudAntwort a =
-            co_await cloud::post(gigyaUrl2, {}, tokenFormular(loginToken, gigyaApiKey));
-        idToken = liesIdToken(a.body);
-    } catch (const TransportFehler&) {
+    const auto a2 =
+        co_await versuche(cloud::post(gigyaUrl2, {}, tokenFormular(loginToken, gigyaApiKey)));
+    const QString idToken = a2 ? liesIdToken(a2->body) : QString();
+    if (!co_await melde(gigya2, !idToken.isEmpty())) {
+        co_return QString::fromLatin1(gigya2.ergebnis);
     }
-    if (idToken.isEmpty()) {
-        co_await logGenau(QStringLiteral("gigya2 Anmeldung Fehler"));
-        co_return QStringLiteral("gigya2 Fehler");
-    }
-    co_await insertElement(QStringLiteral("gigya2 Anmeldung OK"));
     globals::daciaAnmeldedaten->id_token = idToken;
 
     // Step 3: the vehicle API account of the person.
-    QString accountId;
-    try {
-        const CloudAntwort a = co_await cloud::get(
-            kamereonRootUrl + QStringLiteral("/commerce/v1/persons/") + personId +
-                QStringLiteral("?country=") + globals::daciaAnmeldedaten->country,
-            header());
-        if (a.status == 200) {
-            accountId = liesAccount(a.body);
-        }
-    } catch (const TransportFehler&) {
+    const auto a3 = co_await versuche(
+        cloud::get(kamereonRootUrl + QStringLiteral("/commerce/v1/persons/") + personId +
+                       QStringLiteral("?country=") + globals::daciaAnmeldedaten->country,
+                   header()));
+    const QString accountId = a3 && a3->status == 200 ? liesAccount(a3->body) : QString();
+    if (!co_await melde(kamereon, !accountId.isEmpty())) {
+        co_return QString::fromLatin1(kamereon.ergebnis);
     }
-    if (accountId.isEmpty()) {
-        co_await logGenau(QStringLiteral("kamereon Anmeldung Fehler"));
-        co_return QStringLiteral("kamereon Fehler");
-    }
-    co_await logGenau(QStringLiteral("kamereon Anmeldung ok"));
     globals::daciaAnmeldedaten->accountId = accountId;
     globals::daciaAnmeldedaten->tokenTime = jetzt();
     ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));

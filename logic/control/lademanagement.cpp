@@ -62,7 +62,9 @@ QCoro::Task<> Lademanagement::unterSchwellwertKeinProgrammNichtLaden() {
 }
 
 QCoro::Task<bool> Lademanagement::unterSchwellwertProgrammAbNichtLaden(bool ausfuehren) {
-    if (!(konfig_->ladenDatumZeit < jetzt())) {
+    // Inclusive: "charge now" stores this very instant as the programme time,
+    // and the start must go out in the cycle that takes it.
+    if (konfig_->ladenDatumZeit > jetzt()) {
         co_return false;
     }
     if (ausfuehren) {

@@ -3,7 +3,22 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include "core/clock.h"
+
 namespace datumzeit {
+
+QDateTime lokaleZeit(const QDate& tag, const QTime& zeit) {
+    const QDateTime t(tag, zeit, Qt::LocalTime);
+    for (const qint64 sekunden : {-3600, 3600}) {
+        const QDateTime andere = t.addSecs(sekunden);
+        if (andere.date() == tag && andere.time() == zeit) {
+            const QDateTime& frueher = sekunden < 0 ? andere : t;
+            const QDateTime& spaeter = sekunden < 0 ? t : andere;
+            return spaeter <= jetzt() ? spaeter : frueher;
+        }
+    }
+    return t;
+}
 
 QString iso(const QDateTime& zeit) {
     return zeit.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -30,7 +45,7 @@ std::optional<QDateTime> parseIso(const QString& text) {
     }
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {
-        return QDateTime(tag, zeit, Qt::LocalTime);
+        return lokaleZeit(tag, zeit);
     }
     int versatz = 0;
     if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {

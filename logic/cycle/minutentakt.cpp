@@ -75,7 +75,11 @@ bool Zeitplan::passt(const QDateTime& t) const {
 }
 
 QDateTime Zeitplan::naechster(const QDateTime& nach) const {
-    QDateTime t(nach.date(), QTime(nach.time().hour(), nach.time().minute()), nach.timeSpec());
+    // The full minute is cut on the instant, not rebuilt from the wall-clock
+    // fields: in the hour that repeats when the clocks go back, the fields
+    // name two instants, and the earlier one lies in the past.
+    const qint64 ms = nach.toMSecsSinceEpoch();
+    QDateTime t = QDateTime::fromMSecsSinceEpoch(ms - ((ms % 60000) + 60000) % 60000).toLocalTime();
     // Five years cover every valid schedule (29 February on a given weekday included).
     for (int i = 0; i < 5 * 366 * 24 * 60; ++i) {
         t = t.addSecs(60);

@@ -14,7 +14,8 @@ class Zeitplan {
   public:
     static std::optional<Zeitplan> lies(const QString& text);
     bool passt(const QDateTime& minute) const;
-    // The first full minute after `nach` that the schedule names.
+    // The first full minute after `nach` that the schedule names, as an
+    // instant; the schedule is read in local time.
     QDateTime naechster(const QDateTime& nach) const;
 
   private:

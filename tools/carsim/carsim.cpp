@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <stdexcept>
 #include "core/clock.h"
 #include "records/jsonleser.h"
@@ -93,11 +94,74 @@ bool isIdentity(Endpoint e) {
 
 bool isAnswerFault(FaultKind k) {
     return k == FaultKind::Refuse || k == FaultKind::ServerError || k == FaultKind::NotJson ||
-           k == FaultKind::IdentityRefusal;
+           k == FaultKind::IdentityRefusal || k == FaultKind::DeepJson || k == FaultKind::Huge ||
+           k == FaultKind::Redirect;
+}
+
+// The faults that change how the answer travels rather than what it says.
+std::optional<Delivery> deliveryOf(FaultKind k) {
+    switch (k) {
+        case FaultKind::Drop:
+            return Delivery::CutAfterHead;
+        case FaultKind::HangUp:
+            return Delivery::HangUp;
+        case FaultKind::Trickle:
+            return Delivery::Trickle;
+        case FaultKind::Endless:
+            return Delivery::Endless;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool has(const std::vector<Fault>& faults, FaultKind k) {
+    return std::any_of(faults.begin(), faults.end(), [k](const Fault& f) { return f.kind == k; });
 }
 
 Json vehicleError(const char* code, const QString& text) {
     return {{"errors", Json::array({{{"errorCode", code}, {"errorMessage", s(text)}}})}};
+}
+
+// A car's status resource: the attributes in the vehicle API's envelope.
+QByteArray carDocument(const QString& vin, const Json& attributes) {
+    return dump({{"data", {{"type", "Car"}, {"id", s(vin)}, {"attributes", attributes}}}});
+}
+
+// Arrays inside "data.attributes" to `depth` levels in all, then one more top-level
+// key: a parser that recurses per level runs out of stack long before the end.
+QByteArray deepDocument(int depth) {
+    const int arrays = std::max(depth - 2, 1);
+    QByteArray out;
+    out.reserve(2 * arrays + 64);
+    out += R"({"data":{"attributes":)";
+    out += QByteArray(arrays, '[');
+    out += QByteArray(arrays, ']');
+    out += R"(},"after":true})";
+    return out;
+}
+
+// Valid JSON of exactly `bytes` bytes (or the bare envelope, if that is longer).
+QByteArray hugeDocument(int bytes) {
+    const QByteArray vorne = R"({"data":{"type":"Car","attributes":{"filler":")";
+    const QByteArray hinten = R"("}}})";
+    const qsizetype fuellung = std::max<qsizetype>(bytes - vorne.size() - hinten.size(), 0);
+    return vorne + QByteArray(fuellung, 'a') + hinten;
+}
+
+// The command's attributes when the body is the command document of `type`.
+std::optional<Json> commandAttributes(const QByteArray& body, const char* type) {
+    const Json rumpf = Json::parse(body.toStdString(), nullptr, false);
+    if (rumpf.is_discarded() || !rumpf.is_object() || !rumpf.contains("data") ||
+        !rumpf["data"].is_object() || rumpf["data"].value("type", Json()) != type ||
+        !rumpf["data"].contains("attributes") || !rumpf["data"]["attributes"].is_object()) {
+        return std::nullopt;
+    }
+    return rumpf["data"]["attributes"];
+}
+
+// The accepted command, echoed with an id of its own.
+QByteArray commandDocument(const char* type, const QString& id, const Json& attributes) {
+    return dump({{"data", {{"type", type}, {"id", s(id)}, {"attributes", attributes}}}});
 }
 
 }  // namespace
@@ -118,9 +182,14 @@ CarSim::~CarSim() = default;
 
 bool CarSim::start(quint16 port) {
     server_ = std::make_unique<SimHttpServer>([this](const HttpRequest& r) { return handle(r); });
+    strangerServer_ =
+        std::make_unique<SimHttpServer>([this](const HttpRequest& r) { return stranger(r); });
     port_ = server_->listen(QHostAddress::LocalHost, port);
-    if (port_ == 0) {
+    strangerPort_ = strangerServer_->listen(QHostAddress::LocalHost, 0);
+    if (port_ == 0 || strangerPort_ == 0) {
         server_.reset();
+        strangerServer_.reset();
+        port_ = strangerPort_ = 0;
         return false;
     }
     return true;
@@ -128,6 +197,10 @@ bool CarSim::start(quint16 port) {
 
 QString CarSim::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QString CarSim::strangerUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(strangerPort_);
 }
 
 QString CarSim::identityBase(const QString& subdomain) const {
@@ -219,10 +292,11 @@ Endpoint CarSim::classify(const JournalEntry& e) const {
     return adresse ? carEndpoint(*adresse) : Endpoint::Other;
 }
 
-HttpAnswer CarSim::handle(const HttpRequest& req) {
+JournalEntry CarSim::entryOf(const HttpRequest& req) const {
     JournalEntry e;
     e.time = zeit_();
     e.method = QString::fromLatin1(req.method);
+    // The original host is the first path segment.
     const QString pfad = req.path.mid(req.path.startsWith(QLatin1Char('/')) ? 1 : 0);
     const qsizetype schraeg = pfad.indexOf(QLatin1Char('/'));
     e.host = schraeg < 0 ? pfad : pfad.left(schraeg);
@@ -234,67 +308,15 @@ HttpAnswer CarSim::handle(const HttpRequest& req) {
     if (isIdentity(e.endpoint)) {
         e.form = decodeForm(req.body);
     }
+    return e;
+}
+
+HttpAnswer CarSim::handle(const HttpRequest& req) {
+    JournalEntry e = entryOf(req);
     e.call = ++calls_[e.endpoint];
 
-    std::vector<Fault> treffer;
-    for (const auto& f : faults_) {
-        if (f.endpoint == e.endpoint && f.calls.hits(e.call)) {
-            treffer.push_back(f.fault);
-        }
-    }
-
-    HttpAnswer a;
-    Ruling r;
-    const QString sub = e.host.section(QLatin1Char('.'), 0, 0);
-    const auto aus = hostsOff_.find(sub);
-    if (isIdentity(e.endpoint) && aus != hostsOff_.end()) {
-        // A switched-off load balancer: no identity service behind it, no JSON.
-        r = {aus->second, "text/plain", "Service Unavailable"};
-    } else {
-        const Fault* antwort = nullptr;
-        for (const auto& f : treffer) {
-            if (f.kind == FaultKind::Drop || f.kind == FaultKind::HangUp) {
-                if (a.delivery == Delivery::Full) {
-                    a.delivery =
-                        f.kind == FaultKind::Drop ? Delivery::CutAfterHead : Delivery::HangUp;
-                }
-            } else if (f.kind == FaultKind::Slow) {
-                a.delayMs += f.delayMs;
-            } else if (!antwort && isAnswerFault(f.kind)) {
-                antwort = &f;
-            }
-        }
-        if (a.delivery != Delivery::Full) {
-            // Not served: a dropped command has no effect on the car. The head
-            // announces a body, so that the cut is a transport error.
-            r = {200, "application/json", R"({"data":{"type":"Car","attributes":{}}})"};
-        } else if (!antwort) {
-            r = serve(e, treffer);
-        } else if (antwort->kind == FaultKind::ServerError) {
-            r = {antwort->status, "text/plain", "Internal Server Error"};
-        } else if (antwort->kind == FaultKind::NotJson) {
-            r = {200, "text/html", "<html><body>Wartungsarbeiten</body></html>"};
-        } else if (antwort->kind == FaultKind::IdentityRefusal) {
-            r = {200, "application/json",
-                 dump({{"statusCode", 403},
-                       {"errorCode", 403042},
-                       {"errorMessage", "Invalid LoginID"},
-                       {"statusReason", "Forbidden"}})};
-        } else if (isIdentity(e.endpoint)) {
-            r = {antwort->status, "application/json",
-                 dump({{"statusCode", antwort->status},
-                       {"errorCode", antwort->status * 1000},
-                       {"errorMessage", "Refused"}})};
-        } else {
-            r = {antwort->status, "application/json",
-                 dump(vehicleError("err.tech.refused", QStringLiteral("Refused")))};
-        }
-    }
-
-    a.status = r.status;
-    a.contentType = r.contentType;
-    a.body = r.body;
-    e.dropped = a.delivery != Delivery::Full;
+    const HttpAnswer a = answer(e, faultsFor(e));
+    e.dropped = a.delivery == Delivery::CutAfterHead || a.delivery == Delivery::HangUp;
     e.status = e.dropped ? 0 : a.status;
     e.delayMs = a.delayMs;
     journal_.add(e);
@@ -304,7 +326,100 @@ HttpAnswer CarSim::handle(const HttpRequest& req) {
     return a;
 }
 
-CarSim::Ruling CarSim::serve(JournalEntry& e, const std::vector<Fault>& faults) {
+std::vector<Fault> CarSim::faultsFor(const JournalEntry& e) const {
+    std::vector<Fault> treffer;
+    for (const auto& f : faults_) {
+        if (f.endpoint == e.endpoint && f.calls.hits(e.call)) {
+            treffer.push_back(f.fault);
+        }
+    }
+    return treffer;
+}
+
+HttpAnswer CarSim::answer(const JournalEntry& e, const std::vector<Fault>& faults) {
+    HttpAnswer a;
+    Ruling r;
+    const auto aus = hostsOff_.find(e.host.section(QLatin1Char('.'), 0, 0));
+    if (isIdentity(e.endpoint) && aus != hostsOff_.end()) {
+        // A switched-off load balancer: no identity service behind it, no JSON.
+        r = {aus->second, "text/plain", "Service Unavailable"};
+    } else {
+        const Fault* antwort = nullptr;
+        for (const auto& f : faults) {
+            if (const auto weg = deliveryOf(f.kind)) {
+                if (a.delivery == Delivery::Full) {
+                    a.delivery = *weg;
+                    a.trickleMs = f.delayMs;
+                }
+            } else if (f.kind == FaultKind::Slow) {
+                a.delayMs += f.delayMs;
+            } else if (!antwort && isAnswerFault(f.kind)) {
+                antwort = &f;
+            }
+        }
+        if (a.delivery == Delivery::CutAfterHead || a.delivery == Delivery::HangUp) {
+            // Not served: a dropped command has no effect on the car. The head
+            // announces a body, so that the cut is a transport error.
+            r = {200, "application/json", R"({"data":{"type":"Car","attributes":{}}})"};
+        } else if (a.delivery == Delivery::Endless) {
+            // Not served either: a string member that never ends.
+            r = {200, "application/json", R"({"data":{"type":"Car","attributes":{"filler":")"};
+        } else {
+            r = antwort ? faultAnswer(e, *antwort) : serve(e, faults);
+        }
+    }
+    a.status = r.status;
+    a.contentType = r.contentType;
+    a.body = r.body;
+    a.headers = r.headers;
+    return a;
+}
+
+CarSim::Ruling CarSim::faultAnswer(const JournalEntry& e, const Fault& f) const {
+    switch (f.kind) {
+        case FaultKind::ServerError:
+            return {f.status, "text/plain", "Internal Server Error"};
+        case FaultKind::NotJson:
+            return {200, "text/html", "<html><body>Wartungsarbeiten</body></html>"};
+        case FaultKind::IdentityRefusal:
+            return {200, "application/json",
+                    dump({{"statusCode", 403},
+                          {"errorCode", 403042},
+                          {"errorMessage", "Invalid LoginID"},
+                          {"statusReason", "Forbidden"}})};
+        case FaultKind::DeepJson:
+            return {200, "application/json", deepDocument(f.size)};
+        case FaultKind::Huge:
+            return {200, "application/json", hugeDocument(f.size)};
+        case FaultKind::Redirect: {
+            // The same address on the other host, so that a client that follows
+            // it would send its keys and tokens there.
+            const QString ziel = strangerUrl() + QLatin1Char('/') + e.host + e.path +
+                                 (e.query.isEmpty() ? QString() : QLatin1Char('?') + e.query);
+            return {f.status, "application/json", "{}", {{"Location", ziel.toUtf8()}}};
+        }
+        default:  // refuse
+            if (isIdentity(e.endpoint)) {
+                return {f.status, "application/json",
+                        dump({{"statusCode", f.status},
+                              {"errorCode", f.status * 1000},
+                              {"errorMessage", "Refused"}})};
+            }
+            return {f.status, "application/json",
+                    dump(vehicleError("err.tech.refused", QStringLiteral("Refused")))};
+    }
+}
+
+HttpAnswer CarSim::stranger(const HttpRequest& req) {
+    JournalEntry e = entryOf(req);
+    e.status = 200;
+    strangerJournal_.add(e);
+    HttpAnswer a;
+    a.body = "{}";
+    return a;
+}
+
+CarSim::Ruling CarSim::serve(const JournalEntry& e, const std::vector<Fault>& faults) {
     switch (e.endpoint) {
         case Endpoint::Login:
         case Endpoint::Jwt:
@@ -400,105 +515,121 @@ CarSim::Ruling CarSim::persons(const JournalEntry& e) {
     return {200, "application/json", dump(j)};
 }
 
-CarSim::Ruling CarSim::vehicle(const JournalEntry& e, const std::vector<Fault>& faults) {
-    const auto fehler = [](int status, const char* code, const char* text) {
-        return Ruling{status, "application/json",
-                      dump(vehicleError(code, QString::fromUtf8(text)))};
-    };
+CarSim::Ruling CarSim::refused(int status, const char* code, const char* text) {
+    return {status, "application/json", dump(vehicleError(code, QString::fromUtf8(text)))};
+}
+
+std::optional<CarSim::Ruling> CarSim::refusal(const JournalEntry& e) const {
     const CarAddress adresse = *parseCarAddress(e.path);
     const bool befehl =
         e.endpoint == Endpoint::ChargeCommand || e.endpoint == Endpoint::HvacCommand;
     if (e.method != QLatin1String(befehl ? "POST" : "GET")) {
-        return fehler(405, "err.func.405", "Method not allowed");
+        return refused(405, "err.func.405", "Method not allowed");
     }
     if (!authorised(e)) {
-        return fehler(401, "err.func.401", "Invalid apikey or token");
+        return refused(401, "err.func.401", "Invalid apikey or token");
     }
     if (adresse.account != settings_.accountId) {
-        return fehler(401, "err.func.wired.forbidden", "Account not allowed");
+        return refused(401, "err.func.wired.forbidden", "Account not allowed");
     }
     if (!settings_.demo && adresse.vin != settings_.vin) {
-        return fehler(401, "err.func.wired.forbidden", "Vehicle not allowed for this account");
+        return refused(401, "err.func.wired.forbidden", "Vehicle not allowed for this account");
     }
     if (e.queryItem(QStringLiteral("country")).isEmpty()) {
-        return fehler(400, "err.func.400", "country missing");
+        return refused(400, "err.func.400", "country missing");
     }
-    const auto hat = [&faults](FaultKind k) {
-        return std::any_of(faults.begin(), faults.end(),
-                           [k](const Fault& f) { return f.kind == k; });
-    };
+    return std::nullopt;
+}
 
-    if (befehl) {
-        const Json rumpf = Json::parse(e.body.toStdString(), nullptr, false);
-        const bool ladung = e.endpoint == Endpoint::ChargeCommand;
-        const char* typ = ladung ? "ChargePauseResume" : "HvacStart";
-        if (rumpf.is_discarded() || !rumpf.is_object() || !rumpf.contains("data") ||
-            !rumpf["data"].is_object() || rumpf["data"].value("type", Json()) != typ ||
-            !rumpf["data"].contains("attributes") || !rumpf["data"]["attributes"].is_object()) {
-            return fehler(400, "err.func.400", "Malformed command body");
-        }
-        const Json& attr = rumpf["data"]["attributes"];
-        const Json aktion = attr.value("action", Json());
-        if (ladung) {
-            if (aktion != "pause" && aktion != "resume") {
-                return fehler(400, "err.func.400", "Unknown action");
-            }
-            car_.commandCharge(aktion == "resume");
-        } else {
-            const Json ziel = attr.value("targetTemperature", Json());
-            if (aktion != "start" || !(ziel.is_string() || ziel.is_number())) {
-                return fehler(400, "err.func.400", "Unknown action");
-            }
-            car_.commandClimate(ziel.is_string() ? QString::fromStdString(ziel.get<std::string>())
-                                                 : QString::fromStdString(ziel.dump()));
-        }
-        const Json j{
-            {"data",
-             {{"type", typ},
-              {"id", s(QStringLiteral("cmd-%1-%2")
-                           .arg(e.endpoint == Endpoint::ChargeCommand ? QStringLiteral("charge")
-                                                                      : QStringLiteral("hvac"))
-                           .arg(e.call))},
-              {"attributes", attr}}}};
-        return {200, "application/json", dump(j)};
+CarSim::Ruling CarSim::vehicle(const JournalEntry& e, const std::vector<Fault>& faults) {
+    if (auto nein = refusal(e)) {
+        return *nein;
     }
-
-    const SimCar::Report r = car_.report();
-    Json attr;
+    const QString vin = parseCarAddress(e.path)->vin;
     switch (e.endpoint) {
         case Endpoint::Battery:
-            attr = {{"timestamp", s(utcText(r.time))},
-                    {"batteryLevel", r.batteryLevel},
-                    {"batteryAutonomy", r.batteryAutonomy},
-                    {"plugStatus", r.plugStatus},
-                    {"chargingStatus", r.chargingStatus},
-                    {"chargingRemainingTime", r.chargingRemainingTime}};
-            if (hat(FaultKind::ChargingStatusInteger)) {
-                attr["chargingStatus"] = 0;
-            }
-            if (hat(FaultKind::NoRemainingTime)) {
-                attr.erase("chargingRemainingTime");
-            }
-            break;
+            return battery(vin, faults);
         case Endpoint::Cockpit:
-            attr = {{"totalMileage", r.totalMileage}};
-            if (hat(FaultKind::RealMileage)) {
-                attr["totalMileage"] = 12345.6;
-            }
-            break;
+            return cockpit(vin, faults);
         case Endpoint::Location:
-            attr = {{"gpsLongitude", r.longitude},
+            return location(vin);
+        case Endpoint::Hvac:
+            return hvacStatus(vin);
+        case Endpoint::ChargeCommand:
+            return chargeCommand(e);
+        default:
+            return hvacCommand(e);
+    }
+}
+
+CarSim::Ruling CarSim::battery(const QString& vin, const std::vector<Fault>& faults) {
+    const SimCar::Report r = car_.report();
+    Json attr{
+        {"timestamp", s(utcText(r.time))},      {"batteryLevel", r.batteryLevel},
+        {"batteryAutonomy", r.batteryAutonomy}, {"plugStatus", r.plugStatus},
+        {"chargingStatus", r.chargingStatus},   {"chargingRemainingTime", r.chargingRemainingTime}};
+    if (has(faults, FaultKind::ChargingStatusInteger)) {
+        attr["chargingStatus"] = 0;
+    }
+    if (has(faults, FaultKind::NoRemainingTime)) {
+        attr.erase("chargingRemainingTime");
+    }
+    return {200, "application/json", carDocument(vin, attr)};
+}
+
+CarSim::Ruling CarSim::cockpit(const QString& vin, const std::vector<Fault>& faults) {
+    Json attr{{"totalMileage", car_.report().totalMileage}};
+    if (has(faults, FaultKind::RealMileage)) {
+        attr["totalMileage"] = 12345.6;
+    }
+    return {200, "application/json", carDocument(vin, attr)};
+}
+
+CarSim::Ruling CarSim::location(const QString& vin) {
+    const SimCar::Report r = car_.report();
+    const Json attr{{"gpsLongitude", r.longitude},
                     {"gpsLatitude", r.latitude},
                     {"gpsDirection", s(r.direction)},
                     {"lastUpdateTime", s(utcText(r.positionTime))}};
-            break;
-        default:  // hvac status
-            attr = {{"hvacStatus", r.climateOn ? "on" : "off"},
+    return {200, "application/json", carDocument(vin, attr)};
+}
+
+CarSim::Ruling CarSim::hvacStatus(const QString& vin) {
+    const SimCar::Report r = car_.report();
+    const Json attr{{"hvacStatus", r.climateOn ? "on" : "off"},
                     {"lastUpdateTime", s(utcText(r.climateChanged))}};
-            break;
+    return {200, "application/json", carDocument(vin, attr)};
+}
+
+CarSim::Ruling CarSim::chargeCommand(const JournalEntry& e) {
+    const auto attr = commandAttributes(e.body, "ChargePauseResume");
+    if (!attr) {
+        return refused(400, "err.func.400", "Malformed command body");
     }
-    const Json j{{"data", {{"type", "Car"}, {"id", s(adresse.vin)}, {"attributes", attr}}}};
-    return {200, "application/json", dump(j)};
+    const Json aktion = attr->value("action", Json());
+    if (aktion != "pause" && aktion != "resume") {
+        return refused(400, "err.func.400", "Unknown action");
+    }
+    car_.commandCharge(aktion == "resume");
+    return {
+        200, "application/json",
+        commandDocument("ChargePauseResume", QStringLiteral("cmd-charge-%1").arg(e.call), *attr)};
+}
+
+CarSim::Ruling CarSim::hvacCommand(const JournalEntry& e) {
+    const auto attr = commandAttributes(e.body, "HvacStart");
+    if (!attr) {
+        return refused(400, "err.func.400", "Malformed command body");
+    }
+    const Json aktion = attr->value("action", Json());
+    const Json ziel = attr->value("targetTemperature", Json());
+    if (aktion != "start" || !(ziel.is_string() || ziel.is_number())) {
+        return refused(400, "err.func.400", "Unknown action");
+    }
+    car_.commandClimate(ziel.is_string() ? QString::fromStdString(ziel.get<std::string>())
+                                         : QString::fromStdString(ziel.dump()));
+    return {200, "application/json",
+            commandDocument("HvacStart", QStringLiteral("cmd-hvac-%1").arg(e.call), *attr)};
 }
 
 }  // namespace carsim

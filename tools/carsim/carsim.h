@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "faults.h"
@@ -67,9 +68,11 @@ class CarSim {
     void invalidateTokens();
 
     // Faults stay until cleared; a later one is added to the earlier ones. Of the
-    // answer faults (refuse, 5xx, not JSON, identity refusal) the first that hits
-    // a call decides; slow adds its delay; drop and hang-up break the connection
-    // and leave the car alone; the value variants change the normal body.
+    // answer faults (refuse, 5xx, not JSON, identity refusal, deep JSON, huge,
+    // redirect) the first that hits a call decides; slow adds its delay. Of the
+    // delivery faults the first decides: drop, hang-up and endless leave the car
+    // alone, trickle sends the answer (normal or faulty) slowly. The value variants
+    // change the normal body.
     // Throws std::invalid_argument for a variant the endpoint lacks.
     void inject(Endpoint e, Fault f, Calls calls = Calls::all());
     void injectNext(Endpoint e, int k, Fault f);  // the next k calls from now
@@ -77,7 +80,17 @@ class CarSim {
     int calls(Endpoint e) const;  // calls so far, for numbering faults
 
     const Journal& journal() const { return journal_; }
-    void clearJournal() { journal_.clear(); }
+    // Clears both journals.
+    void clearJournal() {
+        journal_.clear();
+        strangerJournal_.clear();
+    }
+
+    // The other host that redirects point to: a second listener on 127.0.0.1 that
+    // records every request reaching it and answers 200 "{}". Its entries carry
+    // the endpoint the request would have been, and call 0.
+    QString strangerUrl() const;  // "http://127.0.0.1:PORT"
+    const Journal& strangerJournal() const { return strangerJournal_; }
 
     // Called after every request, e.g. for the program's one-line request log.
     std::function<void(const JournalEntry&)> onRequest;
@@ -87,6 +100,7 @@ class CarSim {
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers = {};
     };
     struct Injected {
         Endpoint endpoint;
@@ -95,12 +109,26 @@ class CarSim {
     };
 
     HttpAnswer handle(const HttpRequest& req);
+    HttpAnswer stranger(const HttpRequest& req);
+    JournalEntry entryOf(const HttpRequest& req) const;
     Endpoint classify(const JournalEntry& e) const;
-    Ruling serve(JournalEntry& e, const std::vector<Fault>& faults);
+    std::vector<Fault> faultsFor(const JournalEntry& e) const;
+    HttpAnswer answer(const JournalEntry& e, const std::vector<Fault>& faults);
+    Ruling faultAnswer(const JournalEntry& e, const Fault& f) const;
+    Ruling serve(const JournalEntry& e, const std::vector<Fault>& faults);
     Ruling login(const JournalEntry& e);
     Ruling jwt(const JournalEntry& e);
     Ruling persons(const JournalEntry& e);
+    // The car's resources: checks first, then one answer per endpoint.
     Ruling vehicle(const JournalEntry& e, const std::vector<Fault>& faults);
+    std::optional<Ruling> refusal(const JournalEntry& e) const;
+    Ruling battery(const QString& vin, const std::vector<Fault>& faults);
+    Ruling cockpit(const QString& vin, const std::vector<Fault>& faults);
+    Ruling location(const QString& vin);
+    Ruling hvacStatus(const QString& vin);
+    Ruling chargeCommand(const JournalEntry& e);
+    Ruling hvacCommand(const JournalEntry& e);
+    static Ruling refused(int status, const char* code, const char* text);
     bool authorised(const JournalEntry& e) const;
     QString issue(const QString& art);
 
@@ -108,7 +136,9 @@ class CarSim {
     Settings settings_;
     SimCar car_;
     std::unique_ptr<SimHttpServer> server_;
+    std::unique_ptr<SimHttpServer> strangerServer_;
     quint16 port_ = 0;
+    quint16 strangerPort_ = 0;
     std::map<QString, int> hostsOff_;  // sub-domain -> status
     QStringList loginTokens_;
     QStringList idTokens_;  // oldest first
@@ -116,6 +146,7 @@ class CarSim {
     std::vector<Injected> faults_;
     std::map<Endpoint, int> calls_;
     Journal journal_;
+    Journal strangerJournal_;
 };
 
 }  // namespace carsim

@@ -1,6 +1,7 @@
 #include "faults.h"
 
 #include <array>
+#include <map>
 #include <utility>
 
 namespace carsim {
@@ -18,6 +19,52 @@ constexpr std::array<std::pair<Endpoint, const char*>, 10> namen{{
     {Endpoint::HvacCommand, "hvac-start"},
     {Endpoint::Other, "other"},
 }};
+
+// KIND with its VALUE; a value of 0 (or none) gives the kind's default.
+std::optional<Fault> faultOfKind(const QString& art, int wert) {
+    const std::map<QString, Fault> arten{
+        {QStringLiteral("refuse"), Fault::refuse(wert ? wert : 401)},
+        {QStringLiteral("5xx"), Fault::serverError(wert ? wert : 500)},
+        {QStringLiteral("notjson"), Fault::notJson()},
+        {QStringLiteral("slow"), Fault::slow(wert ? wert : 60000)},
+        {QStringLiteral("drop"), Fault::drop()},
+        {QStringLiteral("hangup"), Fault::hangUp()},
+        {QStringLiteral("identity403"), Fault::identityRefusal()},
+        {QStringLiteral("chargingint"), Fault::chargingStatusInteger()},
+        {QStringLiteral("noremaining"), Fault::noRemainingTime()},
+        {QStringLiteral("realmileage"), Fault::realMileage()},
+        {QStringLiteral("deepjson"), wert ? Fault::deepJson(wert) : Fault::deepJson()},
+        {QStringLiteral("huge"), wert ? Fault::huge(wert) : Fault::huge()},
+        {QStringLiteral("trickle"), wert ? Fault::trickle(wert) : Fault::trickle()},
+        {QStringLiteral("endless"), Fault::endless()},
+        {QStringLiteral("redirect"), wert ? Fault::redirect(wert) : Fault::redirect()},
+    };
+    const auto it = arten.find(art);
+    return it == arten.end() ? std::nullopt : std::optional<Fault>(it->second);
+}
+
+// N, N-M or N- (from N on); all calls when empty.
+std::optional<Calls> callsOf(const QString& text) {
+    if (text.isEmpty()) {
+        return Calls::all();
+    }
+    const int erster = text.section(QLatin1Char('-'), 0, 0).toInt();
+    if (erster < 1) {
+        return std::nullopt;
+    }
+    if (!text.contains(QLatin1Char('-'))) {
+        return Calls::only(erster);
+    }
+    if (text.endsWith(QLatin1Char('-'))) {
+        return Calls::from(erster);
+    }
+    const int letzter = text.section(QLatin1Char('-'), 1).toInt();
+    if (letzter < erster) {
+        return std::nullopt;  // a range that no call could hit
+    }
+    return Calls::range(erster, letzter);
+}
+
 }  // namespace
 
 QString endpointName(Endpoint e) {
@@ -50,9 +97,30 @@ bool Fault::fits(Endpoint e) const {
         case FaultKind::Refuse:
         case FaultKind::ServerError:
             return status >= 100 && status <= 599;
+        case FaultKind::Redirect:
+            return status >= 300 && status <= 399;
+        case FaultKind::DeepJson:
+            return size >= 3;  // the top object, "data" and at least one array
+        case FaultKind::Huge:
+            return size >= 0;
+        case FaultKind::Trickle:
+            return delayMs >= 1;
         default:
             return true;
     }
+}
+
+std::optional<FaultSpec> faultFromText(const QString& text) {
+    const QString ziel = text.section(QLatin1Char('@'), 0, 0);
+    const auto endpoint = endpointFromName(ziel.section(QLatin1Char(':'), 0, 0));
+    const auto fault =
+        faultOfKind(ziel.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0),
+                    ziel.section(QLatin1Char('='), 1).toInt());
+    const auto calls = callsOf(text.section(QLatin1Char('@'), 1));
+    if (!endpoint || !fault || !fault->fits(*endpoint) || !calls) {
+        return std::nullopt;
+    }
+    return FaultSpec{*endpoint, *fault, *calls};
 }
 
 }  // namespace carsim

@@ -49,12 +49,19 @@ enum class FaultKind {
     ChargingStatusInteger,  // battery only: "chargingStatus" written as the integer 0
     NoRemainingTime,        // battery only: no "chargingRemainingTime"
     RealMileage,            // cockpit only: "totalMileage" 12345.6
+    // Hostile replies, for every endpoint:
+    DeepJson,  // HTTP 200, a JSON body nested `size` levels deep, then one more top-level key
+    Huge,      // HTTP 200, a valid JSON body of `size` bytes: one long string member
+    Trickle,   // the normal head at once, then the body one byte every `delayMs` real ms
+    Endless,   // HTTP 200, head without Content-Length, then bytes until the client closes
+    Redirect,  // the chosen 3xx status with a Location on the simulator's second listener
 };
 
 struct Fault {
     FaultKind kind = FaultKind::Refuse;
     int status = 0;
     int delayMs = 0;
+    int size = 0;  // depth of DeepJson, bytes of Huge
 
     static Fault refuse(int status) { return {FaultKind::Refuse, status, 0}; }
     static Fault serverError(int status = 500) { return {FaultKind::ServerError, status, 0}; }
@@ -66,9 +73,29 @@ struct Fault {
     static Fault chargingStatusInteger() { return {FaultKind::ChargingStatusInteger, 0, 0}; }
     static Fault noRemainingTime() { return {FaultKind::NoRemainingTime, 0, 0}; }
     static Fault realMileage() { return {FaultKind::RealMileage, 0, 0}; }
+    static Fault deepJson(int depth = 100000) { return {FaultKind::DeepJson, 200, 0, depth}; }
+    static Fault huge(int bytes = 5 * 1024 * 1024) { return {FaultKind::Huge, 200, 0, bytes}; }
+    static Fault trickle(int delayMs = 5000) { return {FaultKind::Trickle, 0, delayMs}; }
+    static Fault endless() { return {FaultKind::Endless, 200, 0}; }
+    static Fault redirect(int status = 307) { return {FaultKind::Redirect, status, 0}; }
 
-    // False for a value variant on an endpoint that has no such value.
+    // False for a value variant on an endpoint that has no such value, and for
+    // values out of range (status class, depth, size, delay).
     bool fits(Endpoint e) const;
 };
+
+// One fault as the command line names it, ENDPOINT:KIND[=VALUE][@CALLS], e.g.
+// battery:refuse=401@2-3, cockpit:5xx=502@4-, login:redirect=302@1, persons:deepjson.
+// KIND: refuse=STATUS (401), 5xx=STATUS (500), notjson, slow=MS (60000), drop,
+// hangup, identity403, chargingint, noremaining, realmileage, deepjson=DEPTH
+// (100000), huge=BYTES (5 MiB), trickle=MS (5000), endless, redirect=STATUS (307).
+// A value of 0 or none gives the default. CALLS: N, N-M or N- (from N on); all
+// calls if left out. Empty for anything malformed or a fault the endpoint lacks.
+struct FaultSpec {
+    Endpoint endpoint;
+    Fault fault;
+    Calls calls;
+};
+std::optional<FaultSpec> faultFromText(const QString& text);
 
 }  // namespace carsim

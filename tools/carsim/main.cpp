@@ -4,57 +4,106 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
-#include <map>
-#include <optional>
 
 #include "carsim.h"
 
 namespace {
 
-// ENDPOINT:KIND[=VALUE][@CALLS], e.g. battery:refuse=401@2-3, cockpit:5xx=502@4-,
-// login:identity403@1, location:slow=5000. CALLS: N, N-M or N- (from N on); all if left out.
-std::optional<std::pair<carsim::Endpoint, std::pair<carsim::Fault, carsim::Calls>>> parseFault(
-    const QString& text) {
-    using carsim::Fault;
-    const QString ziel = text.section(QLatin1Char('@'), 0, 0);
-    const QString aufrufe = text.section(QLatin1Char('@'), 1);
-    const auto endpoint = carsim::endpointFromName(ziel.section(QLatin1Char(':'), 0, 0));
-    const QString art = ziel.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0);
-    const int wert = ziel.section(QLatin1Char('='), 1).toInt();
-    if (!endpoint) {
-        return std::nullopt;
+// The command line, one member per option.
+struct Options {
+    static QCommandLineOption flag(const char* name, const char* help) {
+        return {{QString::fromLatin1(name)}, QString::fromLatin1(help)};
     }
-    const std::map<QString, Fault> arten{
-        {QStringLiteral("refuse"), Fault::refuse(wert ? wert : 401)},
-        {QStringLiteral("5xx"), Fault::serverError(wert ? wert : 500)},
-        {QStringLiteral("notjson"), Fault::notJson()},
-        {QStringLiteral("slow"), Fault::slow(wert ? wert : 60000)},
-        {QStringLiteral("drop"), Fault::drop()},
-        {QStringLiteral("hangup"), Fault::hangUp()},
-        {QStringLiteral("identity403"), Fault::identityRefusal()},
-        {QStringLiteral("chargingint"), Fault::chargingStatusInteger()},
-        {QStringLiteral("noremaining"), Fault::noRemainingTime()},
-        {QStringLiteral("realmileage"), Fault::realMileage()},
+    static QCommandLineOption value(const char* name, const char* help, const char* wert,
+                                    const char* standard = nullptr) {
+        return {{QString::fromLatin1(name)},
+                QString::fromLatin1(help),
+                QString::fromLatin1(wert),
+                standard ? QString::fromLatin1(standard) : QString()};
+    }
+
+    QCommandLineOption port = value("port", "Port on 127.0.0.1 (0: a free one).", "n", "0");
+    QCommandLineOption level = value("level", "Battery level at start, percent.", "percent", "50");
+    QCommandLineOption plugged = flag("plugged", "The car is plugged in at start.");
+    QCommandLineOption charging = flag("charging", "The car is plugged in and charging at start.");
+    QCommandLineOption autoStart = flag("auto-start", "Charging starts whenever it is plugged in.");
+    QCommandLineOption demo = flag("demo", "Accept any login name, password and VIN.");
+    QCommandLineOption rate = value("rate", "Charging rate, percent per minute.", "percent", "0.5");
+    QCommandLineOption delay =
+        value("command-delay", "Seconds until a pause or resume takes effect.", "s", "30");
+    QCommandLineOption climate =
+        value("climate-seconds", "How long the climate runs after a start.", "s", "600");
+    QCommandLineOption zero =
+        flag("remaining-zero", "Report 0 minutes remaining while plugged in and paused.");
+    QCommandLineOption mileage = value("mileage", "Odometer at start, km.", "km", "12000");
+    QCommandLineOption login = value("login", "Login name of the account.", "name");
+    QCommandLineOption password = value("password", "Password of the account.", "text");
+    QCommandLineOption vin = value("vin", "Vehicle identification number of the car.", "vin");
+    QCommandLineOption fault =
+        value("fault",
+              "Inject a fault, ENDPOINT:KIND[=VALUE][@CALLS]; may be repeated. "
+              "Endpoints: login jwt persons battery cockpit location hvac charge hvac-start. "
+              "Kinds: refuse=STATUS 5xx=STATUS notjson slow=MS drop hangup identity403 chargingint "
+              "noremaining realmileage deepjson=DEPTH (100000) huge=BYTES (5242880) trickle=MS per "
+              "byte (5000) endless redirect=STATUS (307; 302 and the other 3xx too). "
+              "Calls: N, N-M, N-.",
+              "fault");
+    QCommandLineOption quiet = flag("quiet", "No line per request.");
+
+    void addTo(QCommandLineParser& p) const {
+        p.addOptions({port, level, plugged, charging, autoStart, demo, rate, delay, climate, zero,
+                      mileage, login, password, vin, fault, quiet});
+    }
+};
+
+void applyAccount(const QCommandLineParser& p, const Options& o, carsim::CarSim::Settings& s) {
+    s.demo = p.isSet(o.demo);
+    if (p.isSet(o.login)) {
+        s.loginId = p.value(o.login);
+    }
+    if (p.isSet(o.password)) {
+        s.password = p.value(o.password);
+    }
+    if (p.isSet(o.vin)) {
+        s.vin = p.value(o.vin);
+    }
+}
+
+void applyCar(const QCommandLineParser& p, const Options& o, carsim::SimCar& car) {
+    car.settings().chargeRatePerMinute = p.value(o.rate).toDouble();
+    car.settings().commandDelaySeconds = p.value(o.delay).toDouble();
+    car.settings().climateSeconds = p.value(o.climate).toDouble();
+    car.settings().autoStartWhenPlugged = p.isSet(o.autoStart);
+    car.settings().remainingZeroWhenPaused = p.isSet(o.zero);
+    car.setLevel(p.value(o.level).toDouble());
+    car.setMileage(p.value(o.mileage).toInt());
+    if (p.isSet(o.plugged) || p.isSet(o.charging)) {
+        car.plugIn();
+    }
+    if (p.isSet(o.charging)) {
+        car.startCharging();
+    }
+}
+
+bool applyFaults(const QCommandLineParser& p, const Options& o, carsim::CarSim& sim) {
+    for (const QString& text : p.values(o.fault)) {
+        const auto f = carsim::faultFromText(text);
+        if (!f) {
+            std::fprintf(stderr, "carsim: cannot read fault \"%s\"\n", qPrintable(text));
+            return false;
+        }
+        sim.inject(f->endpoint, f->fault, f->calls);
+    }
+    return true;
+}
+
+// Endpoint and status only: the requests carry passwords, keys and tokens.
+void logRequests(carsim::CarSim& sim, QTextStream& out) {
+    sim.onRequest = [&out](const carsim::JournalEntry& e) {
+        out << e.time.toString(QStringLiteral("HH:mm:ss")) << ' ' << e.method << ' '
+            << carsim::endpointName(e.endpoint) << " -> "
+            << (e.dropped ? QStringLiteral("dropped") : QString::number(e.status)) << Qt::endl;
     };
-    const auto it = arten.find(art);
-    if (it == arten.end() || !it->second.fits(*endpoint)) {
-        return std::nullopt;
-    }
-    carsim::Calls calls;
-    if (!aufrufe.isEmpty()) {
-        const int erster = aufrufe.section(QLatin1Char('-'), 0, 0).toInt();
-        if (erster < 1) {
-            return std::nullopt;
-        }
-        if (!aufrufe.contains(QLatin1Char('-'))) {
-            calls = carsim::Calls::only(erster);
-        } else if (aufrufe.endsWith(QLatin1Char('-'))) {
-            calls = carsim::Calls::from(erster);
-        } else {
-            calls = carsim::Calls::range(erster, aufrufe.section(QLatin1Char('-'), 1).toInt());
-        }
-    }
-    return std::make_pair(*endpoint, std::make_pair(it->second, calls));
 }
 
 }  // namespace
@@ -68,108 +117,26 @@ int main(int argc, char** argv) {
         "Simulates the identity service, the vehicle API and one car on 127.0.0.1.\n"
         "Build the client with the cloud route set to the address printed at start."));
     p.addHelpOption();
-    const QCommandLineOption port({QStringLiteral("port")},
-                                  QStringLiteral("Port on 127.0.0.1 (0: a free one)."),
-                                  QStringLiteral("n"), QStringLiteral("0"));
-    const QCommandLineOption level({QStringLiteral("level")},
-                                   QStringLiteral("Battery level at start, percent."),
-                                   QStringLiteral("percent"), QStringLiteral("50"));
-    const QCommandLineOption plugged({QStringLiteral("plugged")},
-                                     QStringLiteral("The car is plugged in at start."));
-    const QCommandLineOption charging(
-        {QStringLiteral("charging")},
-        QStringLiteral("The car is plugged in and charging at start."));
-    const QCommandLineOption autoStart(
-        {QStringLiteral("auto-start")},
-        QStringLiteral("Charging starts whenever it is plugged in."));
-    const QCommandLineOption demo({QStringLiteral("demo")},
-                                  QStringLiteral("Accept any login name, password and VIN."));
-    const QCommandLineOption rate({QStringLiteral("rate")},
-                                  QStringLiteral("Charging rate, percent per minute."),
-                                  QStringLiteral("percent"), QStringLiteral("0.5"));
-    const QCommandLineOption delay({QStringLiteral("command-delay")},
-                                   QStringLiteral("Seconds until a pause or resume takes effect."),
-                                   QStringLiteral("s"), QStringLiteral("30"));
-    const QCommandLineOption climate({QStringLiteral("climate-seconds")},
-                                     QStringLiteral("How long the climate runs after a start."),
-                                     QStringLiteral("s"), QStringLiteral("600"));
-    const QCommandLineOption zero(
-        {QStringLiteral("remaining-zero")},
-        QStringLiteral("Report 0 minutes remaining while plugged in and paused."));
-    const QCommandLineOption mileage({QStringLiteral("mileage")},
-                                     QStringLiteral("Odometer at start, km."), QStringLiteral("km"),
-                                     QStringLiteral("12000"));
-    const QCommandLineOption login({QStringLiteral("login")},
-                                   QStringLiteral("Login name of the account."),
-                                   QStringLiteral("name"));
-    const QCommandLineOption password({QStringLiteral("password")},
-                                      QStringLiteral("Password of the account."),
-                                      QStringLiteral("text"));
-    const QCommandLineOption vin({QStringLiteral("vin")},
-                                 QStringLiteral("Vehicle identification number of the car."),
-                                 QStringLiteral("vin"));
-    const QCommandLineOption fault(
-        {QStringLiteral("fault")},
-        QStringLiteral("Inject a fault, ENDPOINT:KIND[=VALUE][@CALLS]; may be repeated. "
-                       "Endpoints: login jwt persons battery cockpit location hvac charge "
-                       "hvac-start. Kinds: refuse=STATUS 5xx=STATUS notjson slow=MS drop hangup "
-                       "identity403 chargingint noremaining realmileage. Calls: N, N-M, N-."),
-        QStringLiteral("fault"));
-    const QCommandLineOption quiet({QStringLiteral("quiet")},
-                                   QStringLiteral("No line per request."));
-    p.addOptions({port, level, plugged, charging, autoStart, demo, rate, delay, climate, zero,
-                  mileage, login, password, vin, fault, quiet});
+    const Options o;
+    o.addTo(p);
     p.process(app);
 
     carsim::CarSim sim;
-    auto& s = sim.settings();
-    s.demo = p.isSet(demo);
-    if (p.isSet(login)) {
-        s.loginId = p.value(login);
+    applyAccount(p, o, sim.settings());
+    applyCar(p, o, sim.car());
+    if (!applyFaults(p, o, sim)) {
+        return 2;
     }
-    if (p.isSet(password)) {
-        s.password = p.value(password);
-    }
-    if (p.isSet(vin)) {
-        s.vin = p.value(vin);
-    }
-    auto& car = sim.car();
-    car.settings().chargeRatePerMinute = p.value(rate).toDouble();
-    car.settings().commandDelaySeconds = p.value(delay).toDouble();
-    car.settings().climateSeconds = p.value(climate).toDouble();
-    car.settings().autoStartWhenPlugged = p.isSet(autoStart);
-    car.settings().remainingZeroWhenPaused = p.isSet(zero);
-    car.setLevel(p.value(level).toDouble());
-    car.setMileage(p.value(mileage).toInt());
-    if (p.isSet(plugged) || p.isSet(charging)) {
-        car.plugIn();
-    }
-    if (p.isSet(charging)) {
-        car.startCharging();
-    }
-
-    for (const QString& f : p.values(fault)) {
-        const auto gelesen = parseFault(f);
-        if (!gelesen) {
-            std::fprintf(stderr, "carsim: cannot read fault \"%s\"\n", qPrintable(f));
-            return 2;
-        }
-        sim.inject(gelesen->first, gelesen->second.first, gelesen->second.second);
-    }
-
     QTextStream out(stdout);
-    if (!p.isSet(quiet)) {
-        // Endpoint and status only: the requests carry passwords, keys and tokens.
-        sim.onRequest = [&out](const carsim::JournalEntry& e) {
-            out << e.time.toString(QStringLiteral("HH:mm:ss")) << ' ' << e.method << ' '
-                << carsim::endpointName(e.endpoint) << " -> "
-                << (e.dropped ? QStringLiteral("dropped") : QString::number(e.status)) << Qt::endl;
-        };
+    if (!p.isSet(o.quiet)) {
+        logRequests(sim, out);
     }
-    if (!sim.start(quint16(p.value(port).toUInt()))) {
-        std::fprintf(stderr, "carsim: cannot listen on 127.0.0.1:%s\n", qPrintable(p.value(port)));
+    if (!sim.start(quint16(p.value(o.port).toUInt()))) {
+        std::fprintf(stderr, "carsim: cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(p.value(o.port)));
         return 1;
     }
+    const auto& s = sim.settings();
     out << "carsim listening on " << sim.baseUrl() << Qt::endl;
     out << "login " << (s.demo ? QStringLiteral("(any, demo)") : s.loginId) << ", VIN "
         << (s.demo ? QStringLiteral("(any, demo)") : s.vin) << Qt::endl;
