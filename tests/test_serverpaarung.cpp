@@ -14,6 +14,11 @@
 #include "store/speicherdaten.h"
 #include "szenarioumgebung.h"
 
+// Readable times in failure messages.
+inline void PrintTo(const QDateTime& t, std::ostream* os) {
+    *os << t.toString(Qt::ISODate).toStdString();
+}
+
 namespace {
 
 class ZweiInstallationen : public CloudTest {
@@ -112,7 +117,7 @@ TEST_F(ZweiInstallationen, ProgrammeSetOnOneIsCarriedOutByTheOther) {
     const auto befehle = ladebefehle();
     ASSERT_FALSE(befehle.empty());
     EXPECT_TRUE(befehle.front().second);
-    EXPECT_EQ(befehle.front().first, um(12, 31));
+    EXPECT_EQ(befehle.front().first, um(12, 30)) << "in the programme's own minute";
     EXPECT_TRUE(sim->car().report().charging);
 }
 
