@@ -1,0 +1,142 @@
+// Cost of server use: the quiet minute cycle with server use off and on (a
+// FerretDB on loopback, TLS and SCRAM), the opens it makes, and one open alone.
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "../tests/warte.h"
+#include "benchmain.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "cycle/sequenzen.h"
+#include "ferretserver.h"
+#include "server/mongodb.h"
+#include "state/globals.h"
+#include "store/dbservice.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+FerretServer& ferret() {
+    static FerretServer f;
+    return f;
+}
+
+// Counts the opens that pass through to the real access.
+class ZaehlenderZugang : public ServerZugang {
+  public:
+    explicit ZaehlenderZugang(std::shared_ptr<MongoZugang> echt) : echt_(std::move(echt)) {}
+    QCoro::Task<ServerOeffnung> openUserDB(ConfigProxyServer konto) override {
+        ++oeffnungen;
+        return echt_->openUserDB(std::move(konto));
+    }
+    int oeffnungen = 0;
+
+  private:
+    std::shared_ptr<MongoZugang> echt_;
+};
+
+void warteAufHintergrund() {
+    while (laufendeHintergrundAufgaben() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// Every record saved once, with server use off or on.
+struct Installation {
+    QTemporaryDir dir;
+    std::shared_ptr<ZaehlenderZugang> zugang;
+
+    explicit Installation(bool server) {
+        static int nummer = 0;
+        globals::reset();
+        globals::appDocumentsPath = dir.path();
+        globals::config->daciaKontaktMode = DaciaKontaktMode::Aus;
+        zugang = std::make_shared<ZaehlenderZugang>(
+            std::make_shared<MongoZugang>(MongoEinstellungen{ferret().caDatei()}));
+        globals::setzeServerZugang(zugang);
+        ConfigProxyServer k = ferret().legeKontoAn(QStringLiteral("bench%1").arg(++nummer),
+                                                   QStringLiteral("Kv-Geheim-bench"));
+        k.proxyBenutzen = server;
+        globals::configProxyServer.set(k);
+        for (const char* key : {"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten",
+                                "proxydaten", "extern", "logging", "statistik", "batteryStatus",
+                                "cockpit", "location", "hvacStatus"}) {
+            warte(speicherDaten(QString::fromLatin1(key)));
+        }
+        DBservice::schreibe(sammlungen::LokaleDatenDB, *globals::lokaleDaten);
+        warteAufHintergrund();
+    }
+    ~Installation() {
+        warteAufHintergrund();
+        globals::reset();
+    }
+};
+
+void QuietCycle(benchmark::State& state) {
+    Installation inst(state.range(0) != 0);
+    int zyklen = 0;
+    inst.zugang->oeffnungen = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Saved just now and queried just now, here and on the server: no query is due.
+        const int vorher = inst.zugang->oeffnungen;
+        globals::arbeitsdaten->letztesSpeichern = jetzt();
+        globals::ladeKlimaKonfig->letzteAbfrage = jetzt();
+        DBservice::schreibe(sammlungen::ArbeitsdatenDB, *globals::arbeitsdaten);
+        warte(speicherDaten(Schluessel::ladeKlimaKonfig));
+        warteAufHintergrund();
+        inst.zugang->oeffnungen = vorher;
+        state.ResumeTiming();
+        warte(ablauf());
+        warteAufHintergrund();
+        ++zyklen;
+    }
+    state.counters["opens/cycle"] = zyklen > 0 ? double(inst.zugang->oeffnungen) / zyklen : 0.0;
+}
+
+void OpenAndClose(benchmark::State& state) {
+    Installation inst(true);
+    for (auto _ : state) {
+        ServerOeffnung o = warte(inst.zugang->openUserDB(*globals::configProxyServer));
+        if (!o.verbindung) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        o.verbindung->close();
+    }
+}
+
+// What a read costs once the connection stands: the part of the cycle that
+// reusing one client could not save.
+void LoadOnOpenConnection(benchmark::State& state) {
+    Installation inst(true);
+    ServerOeffnung o = warte(inst.zugang->openUserDB(*globals::configProxyServer));
+    if (!o.verbindung) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(warte(o.verbindung->loadData(QStringLiteral("config"))));
+    }
+    o.verbindung->close();
+}
+
+BENCHMARK(QuietCycle)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(OpenAndClose)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LoadOnOpenConnection)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchMain(argc, argv);
+}

@@ -1,0 +1,188 @@
+#include "server/mongodb.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QFile>
+
+#include "core/async.h"
+#include "server/kontobefehle.h"
+#include "server/mongohuelle.h"
+#include "server/mongotext.h"
+#include "server/verbindungsprobe.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
+
+namespace {
+
+struct Rohoeffnung {
+    std::shared_ptr<mongoc_client_t> client;
+    QString fehler;
+};
+
+struct Anmeldung {
+    QString host, port, userName, passwort, datenbank;
+};
+
+Rohoeffnung oeffneBlockierend(const Anmeldung& a, const QString& caDatei) {
+    mongo::initialisiere();
+    const QString ungueltig = ungueltigeVerbindungsdaten(a.host, a.port, a.datenbank);
+    if (!ungueltig.isEmpty()) {
+        return {nullptr, ungueltig};
+    }
+    const QStringList geheimnisse{a.passwort};
+    bson_error_t fehler;
+    const mongo::Uri uri(mongoc_uri_new_with_error(
+        mongodbString(a.host, a.port, a.userName, a.passwort, a.datenbank).toUtf8().constData(),
+        &fehler));
+    if (!uri) {
+        // The driver's text may quote the string with the password in it.
+        return {nullptr, QStringLiteral("Invalid connection string")};
+    }
+    if (!caDatei.isEmpty()) {
+        mongoc_uri_set_option_as_utf8(uri.get(), MONGOC_URI_TLSCAFILE,
+                                      QFile::encodeName(caDatei).constData());
+    }
+    mongo::Client client(mongoc_client_new_from_uri_with_error(uri.get(), &fehler));
+    if (!client) {
+        return {nullptr, ohneGeheimnisse(QString::fromUtf8(fehler.message), geheimnisse)};
+    }
+    mongoc_client_set_error_api(client.get(), MONGOC_ERROR_API_VERSION_2);
+    // The driver connects lazily; the ping makes a wrong address, certificate
+    // or password show here and not at the first read.
+    const mongo::Bson ping(BCON_NEW("ping", BCON_INT32(1)));
+    mongo::Antwort antwort;
+    if (!mongoc_client_command_simple(client.get(), "admin", ping.get(), nullptr, antwort.ziel(),
+                                      &fehler)) {
+        QString text = ohneGeheimnisse(QString::fromUtf8(fehler.message), geheimnisse);
+        if (text.contains(QLatin1String("connection closed calling")) ||
+            text.contains(QLatin1String("connection error calling"))) {
+            text = verbindungsUrsache(a.host, a.port).value_or(text);
+        }
+        return {nullptr, abgebildeterFehler(text)};
+    }
+    return {std::shared_ptr<mongoc_client_t>(std::move(client)), {}};
+}
+
+const char* const ersteSammlungen[] = {"config",        "ladeKlimaKonfig", "daciaAnmeldedaten",
+                                       "batteryStatus", "cockpit",         "location",
+                                       "hvacStatus",    "arbeitsdaten"};
+const char* const weitereSammlungen[] = {"proxydaten", "logging", "extern", "statistik"};
+
+}  // namespace
+
+MongoZugang::MongoZugang(MongoEinstellungen einstellungen)
+    : einstellungen_(std::move(einstellungen)) {}
+
+QCoro::Task<MongoOeffnung> MongoZugang::openDB(QString host, QString port, QString userName,
+                                               QString passwort, QString datenbank) {
+    Anmeldung a{host, port, userName, passwort, datenbank};
+    QFuture<Rohoeffnung> schritt =
+        mongo::aufArbeiter(oeffneBlockierend, a, einstellungen_.tlsCaDatei);
+    Rohoeffnung roh = co_await schritt;
+    if (!roh.fehler.isEmpty()) {
+        ohneWarten(insertElement(roh.fehler));
+        co_return MongoOeffnung{nullptr, roh.fehler};
+    }
+    co_return MongoOeffnung{
+        std::make_unique<MongoVerbindung>(std::move(roh.client), datenbank, QStringList{passwort}),
+        {}};
+}
+
+QCoro::Task<ServerOeffnung> MongoZugang::openUserDB(ConfigProxyServer konto) {
+    MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
+                                      konto.dbPasswort, konto.dbUserName);
+    co_return ServerOeffnung{std::move(o.verbindung), o.fehler};
+}
+
+QCoro::Task<MongoOeffnung> MongoZugang::openAdmin(const ConfigProxyServer& konto) {
+    return openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName, konto.dbPasswort,
+                  QStringLiteral("admin"));
+}
+
+QCoro::Task<QString> MongoZugang::createCollections(ConfigProxyServer konto) {
+    MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
+                                      konto.dbPasswort, konto.dbUserName);
+    if (!o.fehler.isEmpty()) {
+        ohneWarten(insertElement(o.fehler));
+        co_return o.fehler;
+    }
+    for (const char* name : ersteSammlungen) {
+        if (auto fehler = co_await o.verbindung->createCollection(QString::fromLatin1(name))) {
+            ohneWarten(insertElement(*fehler));
+        }
+    }
+    for (const char* name : weitereSammlungen) {
+        if (auto fehler = co_await o.verbindung->createCollection(QString::fromLatin1(name))) {
+            o.verbindung->close();
+            co_return *fehler;
+        }
+    }
+    o.verbindung->close();
+    co_return QStringLiteral("ok");
+}
+
+QCoro::Task<QString> MongoZugang::testeZugang(ConfigProxyServer konto) {
+    ServerOeffnung o = co_await openUserDB(konto);
+    if (o.verbindung) {
+        o.verbindung->close();
+    }
+    co_return o.fehler;
+}
+
+QCoro::Task<QString> MongoZugang::sende(MongoOeffnung oeffnung, Json befehl,
+                                        QStringList geheimnisse) {
+    if (!oeffnung.fehler.isEmpty()) {
+        co_return oeffnung.fehler;
+    }
+    const QString ergebnis = co_await oeffnung.verbindung->befehl(std::move(befehl), geheimnisse);
+    oeffnung.verbindung->close();
+    co_return ergebnis;
+}
+
+QCoro::Task<QString> MongoZugang::createMongoUserMitDb(ConfigProxyServer konto) {
+    const QString ergebnis = co_await createMongoUserRollen(konto);
+    if (ergebnis != QLatin1String("ok")) {
+        co_return ergebnis;
+    }
+    co_return co_await createCollections(konto);
+}
+
+QCoro::Task<QString> MongoZugang::createMongoUserRollen(ConfigProxyServer konto) {
+    const QString admin = QStringLiteral("admin");
+    MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.userCreateUserName,
+                                      konto.userCreateUserPasswort, admin);
+    const QStringList geheim{konto.dbPasswort};
+    co_return co_await sende(std::move(o), kontobefehle::createUser(konto), geheim);
+}
+
+QCoro::Task<QString> MongoZugang::changeMongoUserPw(ConfigProxyServer konto,
+                                                    QString neuesPasswort) {
+    MongoOeffnung o = co_await openAdmin(konto);
+    const QStringList geheim{neuesPasswort};
+    co_return co_await sende(std::move(o),
+                             kontobefehle::updateUser(konto.dbUserName, neuesPasswort), geheim);
+}
+
+QCoro::Task<QString> MongoZugang::deleteMongoDB(ConfigProxyServer konto) {
+    MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
+                                      konto.dbPasswort, konto.dbUserName);
+    co_return co_await sende(std::move(o), kontobefehle::dropDatabase());
+}
+
+QCoro::Task<QString> MongoZugang::deleteMongoUser(ConfigProxyServer konto) {
+    const QString ergebnis = co_await deleteMongoDB(konto);
+    if (ergebnis != QLatin1String("ok")) {
+        co_return ergebnis;
+    }
+    MongoOeffnung o = co_await openAdmin(konto);
+    co_return co_await sende(std::move(o), kontobefehle::dropUser(konto.dbUserName));
+}
+
+std::shared_ptr<MongoZugang> installiereMongoZugang(MongoEinstellungen einstellungen) {
+    auto zugang = std::make_shared<MongoZugang>(std::move(einstellungen));
+    globals::setzeServerZugang(zugang);
+    return zugang;
+}
+
+MongoZugang* mongoZugang() {
+    return dynamic_cast<MongoZugang*>(globals::serverZugang());
+}

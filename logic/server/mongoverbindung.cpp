@@ -1,0 +1,178 @@
+#include "server/mongoverbindung.h"
+
+#include <qcoro/qcorofuture.h>
+#include <string>
+
+#include "core/async.h"
+#include "server/bsonjson.h"
+#include "server/mongohuelle.h"
+#include "server/mongotext.h"
+#include "store/logeintrag.h"
+
+namespace {
+
+// What a worker hands back: a text of the driver's failure, if there was one.
+struct Ausgang {
+    std::optional<Json> dokument;
+    std::optional<QString> fehler;
+};
+
+QString treiberText(const bson_error_t& fehler) {
+    return QString::fromUtf8(fehler.message);
+}
+
+mongo::Bson filterId1() {
+    return mongo::Bson(BCON_NEW("id", BCON_INT32(1)));
+}
+
+Ausgang ladeBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                        const std::string& datenbank, const std::string& sammlung) {
+    mongo::Collection c(
+        mongoc_client_get_collection(client.get(), datenbank.c_str(), sammlung.c_str()));
+    const mongo::Bson filter = filterId1();
+    const mongo::Bson optionen(BCON_NEW("limit", BCON_INT64(1)));
+    mongo::Cursor cursor(
+        mongoc_collection_find_with_opts(c.get(), filter.get(), optionen.get(), nullptr));
+    const bson_t* gefunden = nullptr;
+    bson_error_t fehler;
+    if (!mongoc_cursor_next(cursor.get(), &gefunden)) {
+        if (mongoc_cursor_error(cursor.get(), &fehler)) {
+            return {std::nullopt, treiberText(fehler)};
+        }
+        return {};
+    }
+    std::optional<Json> j = mongo::alsJson(*gefunden);
+    if (!j) {
+        return {std::nullopt, QStringLiteral("unreadable document")};
+    }
+    j->erase("_id");
+    return {std::move(j), std::nullopt};
+}
+
+Ausgang speichereBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                             const std::string& datenbank, const std::string& sammlung,
+                             const Json& dokument) {
+    const mongo::Bson neu = mongo::alsBson(dokument);
+    if (!neu) {
+        return {std::nullopt, QStringLiteral("document cannot be written")};
+    }
+    mongo::Collection c(
+        mongoc_client_get_collection(client.get(), datenbank.c_str(), sammlung.c_str()));
+    const mongo::Bson alle = mongo::neuesBson();
+    const mongo::Bson optionen(BCON_NEW("limit", BCON_INT64(1)));
+    mongo::Cursor cursor(
+        mongoc_collection_find_with_opts(c.get(), alle.get(), optionen.get(), nullptr));
+    const bson_t* gefunden = nullptr;
+    bson_error_t fehler;
+    const bool leer = !mongoc_cursor_next(cursor.get(), &gefunden);
+    if (leer && mongoc_cursor_error(cursor.get(), &fehler)) {
+        return {std::nullopt, treiberText(fehler)};
+    }
+    cursor.reset();
+    const bool ok =
+        leer ? mongoc_collection_insert_one(c.get(), neu.get(), nullptr, nullptr, &fehler)
+             : mongoc_collection_replace_one(c.get(), filterId1().get(), neu.get(), nullptr,
+                                             nullptr, &fehler);
+    if (!ok) {
+        return {std::nullopt, treiberText(fehler)};
+    }
+    return {};
+}
+
+// MongoDB's code for "collection already exists".
+constexpr uint32_t namespaceExists = 48;
+
+std::optional<QString> erzeugeBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                                          const std::string& datenbank,
+                                          const std::string& sammlung) {
+    mongo::Datenbank db(mongoc_client_get_database(client.get(), datenbank.c_str()));
+    bson_error_t fehler;
+    mongo::Collection c(
+        mongoc_database_create_collection(db.get(), sammlung.c_str(), nullptr, &fehler));
+    if (c || (fehler.domain == MONGOC_ERROR_SERVER && fehler.code == namespaceExists)) {
+        return std::nullopt;
+    }
+    return treiberText(fehler);
+}
+
+QString befehlBlockierend(const std::shared_ptr<mongoc_client_t>& client,
+                          const std::string& datenbank, const Json& dokument) {
+    const mongo::Bson befehl = mongo::alsBson(dokument);
+    if (!befehl) {
+        return QStringLiteral("command cannot be written");
+    }
+    mongo::Antwort antwort;
+    bson_error_t fehler;
+    const bool gesendet = mongoc_client_command_simple(
+        client.get(), datenbank.c_str(), befehl.get(), nullptr, antwort.ziel(), &fehler);
+    bson_iter_t it;
+    if (bson_iter_init_find(&it, &antwort.wert(), "ok") && BSON_ITER_HOLDS_NUMBER(&it) &&
+        bson_iter_as_double(&it) == 1.0) {
+        return QStringLiteral("ok");
+    }
+    if (bson_iter_init_find(&it, &antwort.wert(), "errmsg") && BSON_ITER_HOLDS_UTF8(&it)) {
+        return QString::fromUtf8(bson_iter_utf8(&it, nullptr));
+    }
+    return gesendet ? QStringLiteral("command failed") : treiberText(fehler);
+}
+
+}  // namespace
+
+MongoVerbindung::MongoVerbindung(std::shared_ptr<mongoc_client_t> client, QString datenbank,
+                                 QStringList geheimnisse)
+    : client_(std::move(client)),
+      datenbank_(std::move(datenbank)),
+      geheimnisse_(std::move(geheimnisse)) {}
+
+MongoVerbindung::~MongoVerbindung() {
+    close();
+}
+
+QCoro::Task<std::optional<Json>> MongoVerbindung::loadData(QString sammlung) {
+    QFuture<Ausgang> schritt = mongo::aufArbeiter(ladeBlockierend, client_,
+                                                  datenbank_.toStdString(), sammlung.toStdString());
+    Ausgang a = co_await schritt;
+    if (a.fehler) {
+        ohneWarten(insertElement(QStringLiteral("Error load Collection ") + sammlung +
+                                 QStringLiteral(", ") + ohneGeheimnisse(*a.fehler, geheimnisse_)));
+    }
+    co_return a.dokument;
+}
+
+QCoro::Task<> MongoVerbindung::saveData(QString sammlung, Json dokument) {
+    QFuture<Ausgang> schritt =
+        mongo::aufArbeiter(speichereBlockierend, client_, datenbank_.toStdString(),
+                           sammlung.toStdString(), std::move(dokument));
+    Ausgang a = co_await schritt;
+    if (a.fehler) {
+        ohneWarten(insertElement(ohneGeheimnisse(*a.fehler, geheimnisse_)));
+    }
+}
+
+QCoro::Task<std::optional<QString>> MongoVerbindung::createCollection(QString sammlung) {
+    QFuture<std::optional<QString>> schritt = mongo::aufArbeiter(
+        erzeugeBlockierend, client_, datenbank_.toStdString(), sammlung.toStdString());
+    std::optional<QString> fehler = co_await schritt;
+    if (fehler) {
+        co_return ohneGeheimnisse(*fehler, geheimnisse_);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> MongoVerbindung::befehl(Json dokument, QStringList geheimnisse) {
+    QFuture<QString> schritt = mongo::aufArbeiter(befehlBlockierend, client_,
+                                                  datenbank_.toStdString(), std::move(dokument));
+    const QString ergebnis = co_await schritt;
+    if (ergebnis == QLatin1String("ok")) {
+        co_return ergebnis;
+    }
+    co_return ohneGeheimnisse(ergebnis, geheimnisse_ + geheimnisse);
+}
+
+void MongoVerbindung::close() {
+    if (!client_) {
+        return;
+    }
+    // Closing may still talk to the server (ending sessions), so it happens on a worker too.
+    mongo::arbeiter().start([client = std::move(client_)]() mutable { client.reset(); });
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <mongoc/mongoc.h>
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "core/json.h"
+#include "store/serverspeicher.h"
+
+// An open, authenticated connection to one database of the server. Every
+// blocking call of the driver runs on a worker thread and is awaited, so the
+// event loop never waits on the server. Used by one operation at a time.
+class MongoVerbindung : public ServerVerbindung {
+  public:
+    // geheimnisse: texts that must never leave in a failure text (the passwords).
+    MongoVerbindung(std::shared_ptr<mongoc_client_t> client, QString datenbank,
+                    QStringList geheimnisse);
+    ~MongoVerbindung() override;
+
+    // The collection's document with "id" 1, without "_id"; none when there is
+    // none. A failure is logged as "Error load Collection <name>, <text>".
+    QCoro::Task<std::optional<Json>> loadData(QString sammlung) override;
+    // The document as the collection's one document: inserted into an empty
+    // collection, else replacing the one with "id" 1. A failure is logged.
+    QCoro::Task<> saveData(QString sammlung, Json dokument) override;
+    void close() override;
+
+    // Creates one collection; none when it is there afterwards (also when it
+    // was there before), else the failure's text.
+    QCoro::Task<std::optional<QString>> createCollection(QString sammlung);
+    // Runs a command document in this connection's database: "ok" when the
+    // reply's "ok" is 1, else the reply's "errmsg" or the failure's text.
+    // geheimnisse: further secrets that the command carries.
+    QCoro::Task<QString> befehl(Json dokument, QStringList geheimnisse = {});
+
+  private:
+    std::shared_ptr<mongoc_client_t> client_;
+    QString datenbank_;
+    QStringList geheimnisse_;
+};

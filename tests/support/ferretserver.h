@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "records/configproxyserver.h"
+
+// A FerretDB server for one test suite: SQLite backend, SCRAM accounts, TLS
+// only, on a free loopback port, with a certificate from a throw-away CA made
+// for it. Only a client that is handed caDatei() trusts it. Its own log goes
+// to a file in its temporary directory, never to the test's output.
+class FerretServer {
+  public:
+    // Builds (once, cached) and starts the server; throws std::runtime_error
+    // with the reason when it cannot.
+    FerretServer();
+    ~FerretServer();
+    FerretServer(const FerretServer&) = delete;
+    FerretServer& operator=(const FerretServer&) = delete;
+
+    // Stops it and starts it again on the same port with the same data.
+    void stoppe();
+    void starte();
+
+    QString port() const { return QString::number(port_); }
+    QString caDatei() const;
+    // A CA that did not sign the server's certificate.
+    QString fremdeCaDatei() const;
+
+    static QString adminName();
+    static QString adminPasswort();
+
+    // The server settings of an installation account, server use on.
+    ConfigProxyServer konto(const QString& name, const QString& passwort) const;
+    // Makes that account with the administrator, without roles (FerretDB
+    // takes none); throws std::runtime_error when the server refuses.
+    ConfigProxyServer legeKontoAn(const QString& name, const QString& passwort);
+
+  private:
+    void zertifikate();
+
+    QTemporaryDir dir_;
+    QString programm_;
+    QProcess prozess_;
+    quint16 port_ = 0;
+};

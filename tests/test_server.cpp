@@ -1,0 +1,495 @@
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/async.h"
+#include "ferretserver.h"
+#include "server/bsonjson.h"
+#include "server/kontobefehle.h"
+#include "server/mongodb.h"
+#include "server/mongohuelle.h"
+#include "server/mongotext.h"
+#include "server/paarung.h"
+#include "server/verbindungsprobe.h"
+#include "store/dbservice.h"
+#include "store/ladedaten.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
+#include "testumgebung.h"
+
+// Every password of this suite carries the marker "Kv-Geheim" (the
+// administrator's "Kv-Admin-Geheim"); CTest fails the suite when the marker
+// or a connection string shows in its output.
+
+namespace {
+
+TEST(MongoText, ConnectionStringEncodesUserAndPassword) {
+    EXPECT_EQ(mongodbString(QStringLiteral("db.example.org"), QStringLiteral("27017"),
+                            QStringLiteral("an@na"), QStringLiteral("p:w@x/y%z"),
+                            QStringLiteral("an@na")),
+              QStringLiteral("mongodb://an%40na:p%3Aw%40x%2Fy%25z@db.example.org:27017/an@na"
+                             "?tls=true&authSource=admin"));
+}
+
+TEST(MongoText, OnlyPlainHostPortAndDatabaseGoIntoTheString) {
+    struct Fall {
+        const char *host, *port, *db, *fehler;
+    };
+    const Fall faelle[] = {
+        {"127.0.0.1", "27017", "kelvaro", ""},
+        {"db-1.example.org", "1", "a_b", ""},
+        {"[::1]", "65535", "x", ""},
+        {"host/?tls=false&x=", "27017", "db", "Invalid server address"},
+        {"", "27017", "db", "Invalid server address"},
+        {"host,other", "27017", "db", "Invalid server address"},
+        {"host", "0", "db", "Invalid port"},
+        {"host", "65536", "db", "Invalid port"},
+        {"host", "27017?tls=false", "db", "Invalid port"},
+        {"host", "27017", "db?tls=false", "Invalid database name"},
+        {"host", "27017", "a.b", "Invalid database name"},
+        {"host", "27017", "", "Invalid database name"},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(ungueltigeVerbindungsdaten(QString::fromUtf8(f.host), QString::fromUtf8(f.port),
+                                             QString::fromUtf8(f.db)),
+                  QString::fromUtf8(f.fehler))
+            << f.host << ' ' << f.port << ' ' << f.db;
+    }
+}
+
+TEST(MongoText, ThreeFailuresGetShortTexts) {
+    const std::pair<const char*, const char*> faelle[] = {
+        {"No suitable servers found: [Failed to resolve 'x.invalid']",
+         "Proxy error: Failed host lookup"},
+        {"No suitable servers found: [connection timeout calling hello on 'h:1']",
+         "Proxy error: Time Out"},
+        {"connect: No route to host", "Proxy error: No Route to Host"},
+        {"Authentication failed.", "Authentication failed."},
+    };
+    for (const auto& [roh, text] : faelle) {
+        EXPECT_EQ(abgebildeterFehler(QString::fromUtf8(roh)), QString::fromUtf8(text)) << roh;
+    }
+}
+
+TEST(MongoText, RefusedConnectIsNoCauseOfItsOwn) {
+    QTcpServer offen;
+    ASSERT_TRUE(offen.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(offen.serverPort());
+    EXPECT_FALSE(verbindungsUrsache(QStringLiteral("127.0.0.1"), port));  // it connects
+    offen.close();
+    EXPECT_FALSE(verbindungsUrsache(QStringLiteral("127.0.0.1"), port));  // refused
+}
+
+TEST(MongoText, SecretsLeaveNoFailureText) {
+    const QString t = ohneGeheimnisse(
+        QStringLiteral("bad mongodb://u:x@h:1/d?tls=true near Kv-Geheim:1 and Kv-Geheim%3A1"),
+        {QStringLiteral("Kv-Geheim:1")});
+    EXPECT_FALSE(t.contains(QStringLiteral("Kv-Geheim")));
+    EXPECT_FALSE(t.contains(QStringLiteral("mongodb://")));
+}
+
+TEST(Kontobefehle, CommandDocumentsAsTheServerReceivesThem) {
+    ConfigProxyServer k = ConfigProxyServer::create();
+    k.dbUserName = QStringLiteral("wagen1");
+    k.dbPasswort = QStringLiteral("pw");
+    EXPECT_EQ(kontobefehle::createUser(k).dump(),
+              R"({"createUser":"wagen1","pwd":"pw","roles":[)"
+              R"({"role":"dbAdmin","db":"wagen1"},{"role":"userAdmin","db":"wagen1"},)"
+              R"({"role":"readWrite","db":"wagen1"},)"
+              R"({"role":"changeOwnPasswordCustomDataRole","db":"admin"},)"
+              R"({"role":"selfDeleteRole","db":"admin"}]})");
+    EXPECT_EQ(kontobefehle::updateUser(QStringLiteral("wagen1"), QStringLiteral("neu")).dump(),
+              R"({"updateUser":"wagen1","pwd":"neu"})");
+    EXPECT_EQ(kontobefehle::dropDatabase().dump(), R"({"dropDatabase":1})");
+    EXPECT_EQ(kontobefehle::dropUser(QStringLiteral("wagen1")).dump(), R"({"dropUser":"wagen1"})");
+    // The same order survives the way into BSON.
+    const mongo::Bson b = mongo::alsBson(kontobefehle::createUser(k));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(mongo::alsJson(*b.get())->dump(), kontobefehle::createUser(k).dump());
+}
+
+TEST(BsonJson, IntegersStayIntegersAndRealsStayReals) {
+    const Json j = Json::parse(R"({"id":1,"a":15.0,"b":14,"c":0.1,"d":[1,2.5],"e":{"f":null}})");
+    const mongo::Bson b = mongo::alsBson(j);
+    ASSERT_TRUE(b);
+    const auto zurueck = mongo::alsJson(*b.get());
+    ASSERT_TRUE(zurueck);
+    EXPECT_EQ(zurueck->dump(), j.dump());
+    EXPECT_TRUE((*zurueck)["a"].is_number_float());
+    EXPECT_TRUE((*zurueck)["b"].is_number_integer());
+}
+
+TEST(BsonJson, DeeplyNestedDocumentIsRefused) {
+    std::string tief = R"({"id":1,"x":)";
+    for (int i = 0; i < 80; ++i) {
+        tief += R"({"a":)";
+    }
+    tief += "1" + std::string(80, '}') + "}";
+    const mongo::Bson b(bson_new_from_json(reinterpret_cast<const uint8_t*>(tief.data()),
+                                           ssize_t(tief.size()), nullptr));
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(mongo::alsJson(*b.get()));
+}
+
+// ---------------------------------------------------------------------------
+// Against FerretDB.
+
+class Server : public KelvaroTest {
+  protected:
+    static void SetUpTestSuite() {
+        app();
+        try {
+            ferret = new FerretServer;
+        } catch (const std::exception& e) {
+            startFehler = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete ferret;
+        ferret = nullptr;
+    }
+
+    void SetUp() override {
+        KelvaroTest::SetUp();
+        ASSERT_NE(ferret, nullptr) << startFehler;
+        zugang = installiereMongoZugang({ferret->caDatei()});
+    }
+
+    // A fresh installation account, made by the administrator (FerretDB does
+    // not take the roles of the application's own create command).
+    ConfigProxyServer neuesKonto(QString passwort = {}) {
+        static int nummer = 0;
+        ++nummer;
+        const QString name = QStringLiteral("wagen%1").arg(nummer);
+        if (passwort.isEmpty()) {
+            passwort = QStringLiteral("Kv-Geheim-%1").arg(nummer);
+        }
+        return ferret->legeKontoAn(name, passwort);
+    }
+
+    std::unique_ptr<MongoVerbindung> oeffne(const ConfigProxyServer& k) {
+        MongoOeffnung o =
+            warte(zugang->openDB(k.dbAdresse, k.dbPort, k.dbUserName, k.dbPasswort, k.dbUserName));
+        EXPECT_TRUE(o.fehler.isEmpty()) << o.fehler.toStdString();
+        return std::move(o.verbindung);
+    }
+
+    // The collections of a database, read with the administrator straight through the driver.
+    std::set<std::string> sammlungenVon(const QString& datenbank) {
+        const mongo::Uri uri(mongoc_uri_new(
+            mongodbString(QStringLiteral("127.0.0.1"), ferret->port(), FerretServer::adminName(),
+                          FerretServer::adminPasswort(), QStringLiteral("admin"))
+                .toUtf8()
+                .constData()));
+        mongoc_uri_set_option_as_utf8(uri.get(), MONGOC_URI_TLSCAFILE,
+                                      ferret->caDatei().toUtf8().constData());
+        mongo::Client client(mongoc_client_new_from_uri(uri.get()));
+        mongo::Datenbank db(mongoc_client_get_database(client.get(), datenbank.toUtf8()));
+        std::set<std::string> namen;
+        if (char** liste =
+                mongoc_database_get_collection_names_with_opts(db.get(), nullptr, nullptr)) {
+            for (char** n = liste; *n != nullptr; ++n) {
+                namen.insert(*n);
+            }
+            bson_strfreev(liste);
+        }
+        return namen;
+    }
+
+    static void warteAufHintergrund() {
+        QElapsedTimer t;
+        t.start();
+        while (laufendeHintergrundAufgaben() > 0 && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+    }
+
+    static QString neuesteLogzeile() {
+        warteAufHintergrund();
+        const QStringList& z = globals::logging->verbindungen;
+        return z.isEmpty() ? QString() : z.first().section(QLatin1Char(' '), 2);
+    }
+
+    // A second installation in the same process: its own documents directory
+    // and registry, the same clock.
+    void wechsleZu(const QString& dokumente) {
+        warteAufHintergrund();
+        globals::reset();
+        globals::appDocumentsPath = dokumente;
+        setzeUhr(uhr_);
+        zugang = installiereMongoZugang({ferret->caDatei()});
+    }
+
+    static inline FerretServer* ferret = nullptr;
+    static inline std::string startFehler;
+    std::shared_ptr<MongoZugang> zugang;
+};
+
+TEST_F(Server, SaveInsertsThenReplacesTheOneDocument) {
+    const ConfigProxyServer k = neuesKonto();
+    auto v = oeffne(k);
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(warte(v->loadData(QStringLiteral("config"))));
+    Config c = Config::create();
+    warte(v->saveData(QStringLiteral("config"), c.toJson()));
+    c.ladebegrenzung = 70;
+    c.durchschnittsVerbrauch = 15.0;
+    warte(v->saveData(QStringLiteral("config"), c.toJson()));
+    const std::optional<Json> zurueck = warte(v->loadData(QStringLiteral("config")));
+    v->close();
+    ASSERT_TRUE(zurueck);
+    EXPECT_EQ(zurueck->dump(), c.toJson().dump());  // no "_id", reals and key order kept
+    EXPECT_EQ(Config::fromJson(*zurueck), c);
+    warteAufHintergrund();
+    EXPECT_TRUE(globals::logging->verbindungen.isEmpty());  // an empty collection logs nothing
+}
+
+TEST_F(Server, CreateCollectionsMakesTwelveAndMayRunTwice) {
+    const ConfigProxyServer k = neuesKonto();
+    EXPECT_EQ(warte(zugang->createCollections(k)), QStringLiteral("ok"));
+    EXPECT_EQ(warte(zugang->createCollections(k)), QStringLiteral("ok"));
+    EXPECT_EQ(
+        sammlungenVon(k.dbUserName),
+        (std::set<std::string>{"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "batteryStatus",
+                               "cockpit", "location", "hvacStatus", "arbeitsdaten", "proxydaten",
+                               "logging", "extern", "statistik"}));
+}
+
+TEST_F(Server, FailedOpensYieldTheirTextAndLogIt) {
+    const ConfigProxyServer gut = neuesKonto();
+    struct Fall {
+        const char* name;
+        ConfigProxyServer konto;
+        bool fremdeCa;
+        QString erwartet;  // the whole text, or a part of the driver's own
+        bool ganz;
+    };
+    ConfigProxyServer falsch = gut, tot = gut, unbekannt = gut, boese = gut;
+    falsch.dbPasswort = QStringLiteral("Kv-Geheim-falsch");
+    tot.dbPort = QString::number(ferret->port().toInt() == 1 ? 2 : 1);
+    unbekannt.dbAdresse = QStringLiteral("kelvaro-test.invalid");
+    boese.dbAdresse = QStringLiteral("127.0.0.1/?tls=false&x=");
+    const Fall faelle[] = {
+        {"wrong password", falsch, false, QStringLiteral("Authentication failed."), true},
+        {"closed port", tot, false, QStringLiteral("connection closed calling hello"), false},
+        {"unknown host", unbekannt, false, QStringLiteral("Proxy error: Failed host lookup"), true},
+        {"untrusted certificate", gut, true, QStringLiteral("certificate verify failed"), false},
+        {"address with options", boese, false, QStringLiteral("Invalid server address"), true},
+    };
+    for (const Fall& f : faelle) {
+        MongoZugang z(MongoEinstellungen{f.fremdeCa ? ferret->fremdeCaDatei() : ferret->caDatei()});
+        const QString text = warte(z.testeZugang(f.konto));
+        if (f.ganz) {
+            EXPECT_EQ(text, f.erwartet) << f.name;
+        } else {
+            EXPECT_TRUE(text.contains(f.erwartet)) << f.name << ": " << text.toStdString();
+        }
+        EXPECT_EQ(neuesteLogzeile(), text) << f.name;
+    }
+    EXPECT_EQ(warte(zugang->testeZugang(gut)), QString());
+}
+
+TEST_F(Server, PasswordWithColonAtAndSlashLogsIn) {
+    const ConfigProxyServer k = neuesKonto(QStringLiteral("Kv-Geheim:@/%?#x"));
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QString());
+}
+
+TEST_F(Server, ChangedPasswordIsTheOnlyOneThatWorks) {
+    ConfigProxyServer k = neuesKonto();
+    const QString neu = QStringLiteral("Kv-Geheim-neu:@/");
+    EXPECT_EQ(warte(zugang->changeMongoUserPw(k, neu)), QStringLiteral("ok"));
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QStringLiteral("Authentication failed."));
+    k.dbPasswort = neu;
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QString());
+}
+
+TEST_F(Server, DeletedAccountLosesItsDatabaseAndCanBeMadeAgain) {
+    const ConfigProxyServer k = neuesKonto();
+    ASSERT_EQ(warte(zugang->createCollections(k)), QStringLiteral("ok"));
+    EXPECT_EQ(warte(zugang->deleteMongoUser(k)), QStringLiteral("ok"));
+    EXPECT_TRUE(sammlungenVon(k.dbUserName).empty());
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QStringLiteral("Authentication failed."));
+    ferret->legeKontoAn(k.dbUserName, k.dbPasswort);
+    EXPECT_EQ(warte(zugang->createCollections(k)), QStringLiteral("ok"));
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QString());
+}
+
+// FerretDB has no custom roles: its refusal is what a user of such a server sees.
+TEST_F(Server, CreatingAnAccountWithRolesYieldsTheServersRefusal) {
+    ConfigProxyServer k =
+        ferret->konto(QStringLiteral("ohnerollen"), QStringLiteral("Kv-Geheim-r"));
+    const QString text = warte(zugang->createMongoUserMitDb(k));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("createUser: support for field \"roles\"")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("is not implemented yet"))) << text.toStdString();
+    EXPECT_TRUE(sammlungenVon(k.dbUserName).empty());
+    k.userCreateUserPasswort = QStringLiteral("Kv-Geheim-falsch");
+    EXPECT_EQ(warte(zugang->createMongoUserMitDb(k)), QStringLiteral("Authentication failed."));
+}
+
+TEST_F(Server, UnreadableServerDocumentFallsBackToTheLocalCopy) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    globals::config->ladebegrenzung = 66;
+    warte(speicherDaten(Schluessel::config));
+    std::string tief = R"({"id":1,"x":)";
+    for (int i = 0; i < 80; ++i) {
+        tief += R"({"a":)";
+    }
+    tief += "1" + std::string(80, '}') + "}";
+    auto v = oeffne(k);
+    warte(v->saveData(QStringLiteral("config"), Json::parse(tief)));
+    v->close();
+    globals::config.set(Config::create());
+    warte(ladeDaten(Schluessel::config));
+    EXPECT_EQ(globals::config->ladebegrenzung, 66);
+    EXPECT_EQ(neuesteLogzeile(),
+              QStringLiteral("Error load Collection config, unreadable document"));
+}
+
+TEST_F(Server, ServerLogMergesIntoTheLocalLogOnce) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    auto v = oeffne(k);
+    Logging server;
+    server.verbindungen = {QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")};
+    warte(v->saveData(QStringLiteral("logging"), server.toJson()));
+    globals::logging->verbindungen = {QStringLiteral("L2"), QStringLiteral("L1")};
+    warte(speicherDaten(Schluessel::logging));
+    globals::lokaleDaten->letzterLogeintrag = QStringLiteral("S2");
+    DBservice::schreibe(sammlungen::LokaleDatenDB, *globals::lokaleDaten);
+
+    warte(ladeDaten(Schluessel::logging));
+    const QStringList erwartet{QStringLiteral("S3"), QStringLiteral("L2"), QStringLiteral("L1")};
+    EXPECT_EQ(globals::logging->verbindungen, erwartet);
+    EXPECT_EQ(globals::lokaleDaten->letzterLogeintrag, QStringLiteral("S3"));
+    warte(ladeDaten(Schluessel::logging));
+    EXPECT_EQ(globals::logging->verbindungen, erwartet);
+
+    globals::configProxyServer->deleteServerLog = true;
+    warte(ladeDaten(Schluessel::logging));
+    EXPECT_EQ(globals::logging->verbindungen, erwartet);
+    const std::optional<Json> leer = warte(v->loadData(QStringLiteral("logging")));
+    v->close();
+    ASSERT_TRUE(leer);
+    EXPECT_TRUE(Logging::fromJson(*leer).verbindungen.isEmpty());
+}
+
+TEST_F(Server, TwoInstallationsShareOneAccount) {
+    ConfigProxyServer k = neuesKonto();
+    ASSERT_EQ(warte(zugang->createCollections(k)), QStringLiteral("ok"));
+    const QString ersteDokumente = dir.path();
+    QTemporaryDir zweiteDokumente;
+
+    // The first installation keeps its records on the server.
+    k.deleteServerLog = true;
+    globals::configProxyServer.set(k);
+    globals::config->ladebegrenzung = 70;
+    globals::daciaAnmeldedaten->vin = QStringLiteral("VF1TESTVIN0000001");
+    for (Schluessel s :
+         {Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::daciaAnmeldedaten,
+          Schluessel::proxydaten, Schluessel::extern_}) {
+        warte(speicherDaten(s));
+    }
+    Logging serverLog;
+    serverLog.verbindungen = {QStringLiteral("10.03 11:59 von der ersten")};
+    auto v = oeffne(k);
+    warte(v->saveData(QStringLiteral("logging"), serverLog.toJson()));
+    v->close();
+
+    // The second one is given the account and pairs.
+    wechsleZu(zweiteDokumente.path());
+    ConfigProxyServer eingegeben = k;
+    eingegeben.deleteServerLog = false;
+    globals::configProxyServer.set(eingegeben);
+    globals::logging->verbindungen = {QStringLiteral("10.03 11:00 eigene")};
+    warte(speicherDaten(Schluessel::logging));
+    warte(copyMongoLokal());
+    EXPECT_EQ(globals::config->ladebegrenzung, 70);
+    EXPECT_EQ(globals::daciaAnmeldedaten->vin, QStringLiteral("VF1TESTVIN0000001"));
+    EXPECT_TRUE(globals::configProxyServer->proxyBenutzen);
+    EXPECT_FALSE(globals::configProxyServer->deleteServerLog);
+    EXPECT_EQ(globals::logging->verbindungen,
+              (QStringList{QStringLiteral("10.03 11:59 von der ersten"),
+                           QStringLiteral("10.03 11:00 eigene")}));
+    EXPECT_EQ(DBservice::lies<Config>(sammlungen::ConfigDB).ladebegrenzung, 70);
+
+    // The second one sets a charge programme; the first one loads it.
+    globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beenden_am;
+    globals::ladeKlimaKonfig->ladenDatumZeit = QDateTime(QDate(2026, 3, 11), QTime(7, 0));
+    warte(speicherDaten(Schluessel::ladeKlimaKonfig));
+
+    wechsleZu(ersteDokumente);
+    warte(ladeDaten(Schluessel::proxydaten));
+    ASSERT_TRUE(globals::configProxyServer->proxyBenutzen);
+    warte(ladeDaten(Schluessel::ladeKlimaKonfig));
+    EXPECT_EQ(globals::ladeKlimaKonfig->ladeProgrammArt, LadeProgrammArt::Beenden_am);
+    EXPECT_EQ(globals::ladeKlimaKonfig->ladenDatumZeit, QDateTime(QDate(2026, 3, 11), QTime(7, 0)));
+}
+
+TEST_F(Server, PeerClientFindsTheDocumentShapes) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    Json erwartet = Json::object();
+    for (Schluessel s :
+         {Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::daciaAnmeldedaten,
+          Schluessel::proxydaten, Schluessel::extern_, Schluessel::batteryStatus,
+          Schluessel::cockpit, Schluessel::location, Schluessel::hvacStatus}) {
+        warte(speicherDaten(s));
+        Json keys = Json::array();
+        const Json dokument = zeile(s).alsJson();
+        for (auto it = dokument.begin(); it != dokument.end(); ++it) {
+            keys.push_back(it.key());
+        }
+        erwartet[text(s).toStdString()] = std::move(keys);
+    }
+    warte(speicherDaten(Schluessel::dropMongoLogging));
+    erwartet["logging"] = Json::array({"id", "verbindungen"});
+
+    const Json auftrag = {
+        {"port", ferret->port().toStdString()}, {"ca", ferret->caDatei().toStdString()},
+        {"user", k.dbUserName.toStdString()},   {"password", k.dbPasswort.toStdString()},
+        {"db", k.dbUserName.toStdString()},     {"erwartet", erwartet}};
+    QProcess peer;
+    peer.start(QStringLiteral("python3"), {QStringLiteral(KELVARO_TESTS "/peer_pymongo.py")});
+    ASSERT_TRUE(peer.waitForStarted());
+    peer.write(QByteArray::fromStdString(auftrag.dump()));
+    peer.closeWriteChannel();
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    EXPECT_EQ(peer.readAllStandardOutput().trimmed().toStdString(), "ok")
+        << peer.readAllStandardError().right(2000).toStdString();
+}
+
+// Runs last: the server goes away in the middle and comes back.
+TEST_F(Server, StoppedServerLeavesTheDataLocalUntilItIsBack) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    globals::config->ladebegrenzung = 65;
+    warte(speicherDaten(Schluessel::config));
+
+    ferret->stoppe();
+    globals::config->ladebegrenzung = 75;
+    warte(speicherDaten(Schluessel::config));
+    EXPECT_TRUE(neuesteLogzeile().contains(QStringLiteral("connection closed calling hello")))
+        << neuesteLogzeile().toStdString();
+    globals::config.set(Config::create());
+    warte(ladeDaten(Schluessel::config));
+    EXPECT_EQ(globals::config->ladebegrenzung, 75);
+
+    ferret->starte();
+    warte(speicherDaten(Schluessel::config));
+    auto v = oeffne(k);
+    ASSERT_TRUE(v);
+    const std::optional<Json> dokument = warte(v->loadData(QStringLiteral("config")));
+    v->close();
+    ASSERT_TRUE(dokument);
+    EXPECT_EQ(Config::fromJson(*dokument).ladebegrenzung, 75);
+}
+
+}  // namespace
