@@ -2,11 +2,14 @@
 // 1440 minute cycles on a manual clock against the in-process cloud simulator.
 // The car stands at 70 % on the first morning, is driven at 07:30 and 17:00
 // (15 % each), plugged in at 18:00 at 40 % and charged to the limit; later
-// days start from there.
+// days start from there. The connection log is full: 3000 lines, and
+// `loglaenge` 3000, as after months of use.
 //
 // Prints per simulated day: wall and CPU time (the simulator runs in the same
 // process and is included), documents saved to the local store and their
-// bytes, cloud requests, and the peak resident memory of the process.
+// bytes, cloud requests, and the peak resident memory of the process; then
+// the commands sent and a digest of every stored record at the end of the
+// day, so that two builds can be shown to do the same work.
 //
 //   bench_tag [days]      days > 1 repeat the plan and show how the cost grows
 #include <sqlite3.h>
@@ -66,6 +69,35 @@ double cpuSekunden() {
            double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
+// FNV-1a, enough to tell two runs' documents apart.
+unsigned long long digest(const char* daten, size_t n,
+                          unsigned long long h = 14695981039346656037ull) {
+    for (size_t i = 0; i < n; ++i) {
+        h = (h ^ static_cast<unsigned char>(daten[i])) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The stored text of every collection, read with SQLite itself.
+std::map<std::string, unsigned long long> dokumentDigests(sqlite3* db) {
+    std::map<std::string, unsigned long long> d;
+    for (const Sammlung& s : sammlungen::alle) {
+        const std::string sql = std::string("SELECT ") + s.spalte + " FROM " + s.name;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            continue;
+        }
+        unsigned long long h = digest("", 0);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            h = digest(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                       size_t(sqlite3_column_bytes(st, 0)), h);
+        }
+        sqlite3_finalize(st);
+        d[s.name] = h;
+    }
+    return d;
+}
+
 long spitzeKb() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
@@ -103,7 +135,13 @@ int main(int argc, char** argv) {
     d.daciaName = sim.settings().loginId;
     d.daciaPasswort = sim.settings().password;
     d.vin = sim.settings().vin;
-    szenario::speichere({"daciaAnmeldedaten"});
+    globals::config->loglaenge = 3000;
+    for (int i = 0; i < 3000; ++i) {
+        globals::logging->verbindungen
+            << QStringLiteral("09.03 17:%1 Batterie 57% Charging 1.0 Plugin 1")
+                   .arg(i % 60, 2, 10, QLatin1Char('0'));
+    }
+    szenario::speichere({"daciaAnmeldedaten", "config", "logging"});
 
     Schreibzaehler zaehler;
     sqlite3* db = DBservice::openDB();
@@ -139,6 +177,26 @@ int main(int argc, char** argv) {
                      zaehler.dokumente - vorher.dokumente, zaehler.bytes - vorher.bytes,
                      sim.journal().all().size() - anfragenVorher, fehler,
                      auto_.report().batteryLevel);
+        std::fprintf(stderr, "     commands:");
+        unsigned long long befehle = digest("", 0);
+        for (size_t i = anfragenVorher; i < sim.journal().all().size(); ++i) {
+            const carsim::JournalEntry& e = sim.journal().all()[i];
+            if (e.endpoint == carsim::Endpoint::ChargeCommand ||
+                e.endpoint == carsim::Endpoint::HvacCommand) {
+                const QByteArray z = e.time.toString(QStringLiteral("HH:mm")).toUtf8() + ' ' +
+                                     carsim::endpointName(e.endpoint).toUtf8() + ' ' + e.body;
+                befehle = digest(z.constData(), size_t(z.size()), befehle);
+                std::fprintf(stderr, " %s %s", qPrintable(e.time.toString(QStringLiteral("HH:mm"))),
+                             qPrintable(carsim::endpointName(e.endpoint)));
+            }
+        }
+        std::fprintf(stderr, " (digest %016llx)\n", befehle);
+        const auto digests = dokumentDigests(DBservice::openDB());
+        unsigned long long alle = digest("", 0);
+        for (const auto& [name, h] : digests) {
+            alle = digest(reinterpret_cast<const char*>(&h), sizeof h, alle);
+        }
+        std::fprintf(stderr, "     records at 24:00: digest %016llx\n", alle);
         if (tag + 1 == tage) {
             std::fprintf(stderr, "\nstore writes on the last day by collection:\n");
             for (const auto& [name, z] : zaehler.jeSammlung) {
@@ -146,6 +204,10 @@ int main(int argc, char** argv) {
                 const long n = z.first - (alt == vorher.jeSammlung.end() ? 0 : alt->second.first);
                 const long b = z.second - (alt == vorher.jeSammlung.end() ? 0 : alt->second.second);
                 std::fprintf(stderr, "  %-20s %7ld docs %12ld bytes\n", name.c_str(), n, b);
+            }
+            std::fprintf(stderr, "\nrecords at the end by collection:\n");
+            for (const auto& [name, h] : dokumentDigests(DBservice::openDB())) {
+                std::fprintf(stderr, "  %-20s %016llx\n", name.c_str(), h);
             }
         }
     }
