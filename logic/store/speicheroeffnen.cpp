@@ -217,7 +217,9 @@ bool bringeInForm(sqlite3* db, std::vector<Beiseite>& beiseite) {
             continue;
         }
         if (!ist->empty()) {
-            const std::string basis = f.name + "_alt_" + zeitstempel().toStdString();
+            const std::string basis =
+                f.name + "_alt_" +
+                zeitstempel().replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
             std::string alt = basis;
             for (int i = 2;; ++i) {
                 const auto da = spaltenVon(db, alt);
