@@ -89,8 +89,17 @@ std::map<std::string, unsigned long long> dokumentDigests(sqlite3* db) {
         }
         unsigned long long h = digest("", 0);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            h = digest(static_cast<const char*>(sqlite3_column_blob(st, 0)),
-                       size_t(sqlite3_column_bytes(st, 0)), h);
+            std::string text(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                             size_t(sqlite3_column_bytes(st, 0)));
+            // The simulator hands out random tokens; the rest must match.
+            if (std::strcmp(s.name, "DaciaAnmeldedatenDB") == 0) {
+                Json j = Json::parse(text, nullptr, false);
+                if (j.is_object()) {
+                    j["id_token"] = "(random)";
+                    text = j.dump();
+                }
+            }
+            h = digest(text.data(), text.size(), h);
         }
         sqlite3_finalize(st);
         d[s.name] = h;
