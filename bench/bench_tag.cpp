@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -32,6 +33,7 @@
 namespace {
 
 struct Schreibzaehler {
+    double cpu = 0;  // spent counting: not the program's
     long dokumente = 0;
     long bytes = 0;
     std::map<std::string, std::pair<long, long>> jeSammlung;  // documents, bytes
@@ -48,6 +50,8 @@ int beiAnweisung(unsigned art, void* kontext, void* p, void* x) {
     if (sqlite3_stmt_readonly(stmt) || std::strncmp(sql, "INSERT", 6) != 0) {
         return 0;
     }
+    timespec anfang{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &anfang);
     char* voll = sqlite3_expanded_sql(stmt);
     const long bytes = voll ? long(std::strlen(voll)) - (long(std::strlen(sql)) - 1) - 2 : 0;
     sqlite3_free(voll);
@@ -59,6 +63,9 @@ int beiAnweisung(unsigned art, void* kontext, void* p, void* x) {
     auto& s = z.jeSammlung[sammlung];
     ++s.first;
     s.second += bytes;
+    timespec ende{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ende);
+    z.cpu += double(ende.tv_sec - anfang.tv_sec) + double(ende.tv_nsec - anfang.tv_nsec) / 1e9;
     return 0;
 }
 
@@ -159,8 +166,8 @@ int main(int argc, char** argv) {
 
     ::warte(programmStart(QStringLiteral("bench"), dir.path()));
 
-    std::fprintf(stderr, "%-4s %9s %9s %9s %11s %9s %7s %s\n", "day", "wall s", "cpu s", "docs",
-                 "doc bytes", "requests", "errors", "car at 24:00");
+    std::fprintf(stderr, "%-4s %9s %9s %11s %9s %11s %9s %7s %s\n", "day", "wall s", "cpu s",
+                 "cpu-count s", "docs", "doc bytes", "requests", "errors", "car at 24:00");
     for (int tag = 0; tag < tage; ++tag) {
         const auto um = [&](int stunde, int minute) {
             return QDateTime(beginn.date().addDays(tag), QTime(stunde, minute));
@@ -182,10 +189,11 @@ int main(int argc, char** argv) {
         const double wand =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wandStart).count();
         const double cpu = cpuSekunden() - cpuStart;
-        std::fprintf(stderr, "%-4d %9.3f %9.3f %9ld %11ld %9zu %7d %d %%\n", tag + 1, wand, cpu,
-                     zaehler.dokumente - vorher.dokumente, zaehler.bytes - vorher.bytes,
-                     sim.journal().all().size() - anfragenVorher, fehler,
-                     auto_.report().batteryLevel);
+        // "cpu-count": without the CPU time of counting the writes above.
+        std::fprintf(stderr, "%-4d %9.3f %9.3f %11.3f %9ld %11ld %9zu %7d %d %%\n", tag + 1, wand,
+                     cpu, cpu - (zaehler.cpu - vorher.cpu), zaehler.dokumente - vorher.dokumente,
+                     zaehler.bytes - vorher.bytes, sim.journal().all().size() - anfragenVorher,
+                     fehler, auto_.report().batteryLevel);
         std::fprintf(stderr, "     commands:");
         unsigned long long befehle = digest("", 0);
         for (size_t i = anfragenVorher; i < sim.journal().all().size(); ++i) {

@@ -167,6 +167,28 @@ TEST_F(Store, SameTextWritesNothingButWorkingDataAlwaysWrites) {
     EXPECT_EQ(a["INSERT OR REPLACE INTO ArbeitsdatenDB"], 2);
 }
 
+TEST_F(Store, LogIsStoredAsItsOwnJsonAcrossEntriesCutsAndClears) {
+    Logging l;
+    const auto pruefe = [&](const char* wann) {
+        DBservice::schreibe(sammlungen::LoggingDB, l);
+        EXPECT_EQ(*DBservice::leseText(sammlungen::LoggingDB), l.toJson().dump()) << wann;
+        EXPECT_EQ(DBservice::lies<Logging>(sammlungen::LoggingDB), Logging::fromJson(l.toJson()))
+            << wann;
+    };
+    pruefe("leer");
+    for (const char* z :
+         {"a \"b\" \\ c", "Zeile\nmit Umbruch\t", "\xc3\x9cmlaut \xe2\x82\xac \x01"}) {
+        l.verbindungen.prepend(QString::fromUtf8(z));
+        pruefe(z);
+    }
+    l.verbindungen.prepend(QStringLiteral("zwei"));
+    l.verbindungen.prepend(QStringLiteral("auf einmal"));
+    l.deleteLastelement(3);
+    pruefe("vorne zwei, hinten gekappt");
+    l.verbindungen = QStringList{QStringLiteral("10.03 12:00 Log gel\u00f6scht")};
+    pruefe("geleert");
+}
+
 // Counts every server connection that the key operations open.
 class ZaehlenderServer : public ServerZugang {
   public:

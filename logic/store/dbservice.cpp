@@ -1,6 +1,7 @@
 #include "store/dbservice.h"
 
 #include <sqlite3.h>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -213,7 +214,7 @@ int sichereUnlesbares(Speicher& s, SpeicherDokument& d, const std::string& zeit,
     }
     bool vollstaendig = false;
     if (const auto dok = liesJson(*text)) {
-        d.lesart->lesen(*dok, vollstaendig);
+        d.lesart->lesen(*dok, true, vollstaendig);
     }
     if (vollstaendig) {
         return SQLITE_OK;
@@ -332,7 +333,7 @@ bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
 }
 
 void schreibeNeu(const Sammlung& sa, std::string text, std::optional<Json> json, bool lesbar,
-                 const Lesart* lesart) {
+                 const Lesart* lesart, std::shared_ptr<const void> datensatz = nullptr) {
     SpeicherDokument& d = dokument(sa);
     if (lesart != nullptr) {
         d.lesart = lesart;
@@ -345,8 +346,8 @@ void schreibeNeu(const Sammlung& sa, std::string text, std::optional<Json> json,
     d.ausstehend = std::move(text);
     d.ausstehendLesbar = lesbar;
     d.json = std::move(json);
-    d.datensatz.reset();
-    d.typ = nullptr;
+    d.datensatz = std::move(datensatz);
+    d.typ = d.datensatz ? &lesart->typ : nullptr;
     schreibeAusstehende(speicher(), false, true);
 }
 
@@ -372,6 +373,9 @@ void Speicher::schliessen() {
     }
     pfad.clear();
     dokumente.clear();
+    logZeilen.clear();
+    logKodiert.clear();
+    logGueltig = false;
     datenVersion = -1;
     schemaFertig = false;
     nurLesbar = false;
@@ -416,10 +420,12 @@ std::shared_ptr<const void> DBservice::lade(const Sammlung& sa, const Lesart& le
     if (d.datensatz && *d.typ == lesart.typ) {
         return d.datensatz;
     }
-    std::optional<Json> dok = d.json ? std::move(d.json) : liesJson(*text);
+    // A document as this process's own save built it needs no check.
+    const bool eigenes = d.json.has_value();
+    std::optional<Json> dok = eigenes ? std::move(d.json) : liesJson(*text);
     d.json.reset();
     bool vollstaendig = false;
-    d.datensatz = dok ? lesart.lesen(*dok, vollstaendig) : lesart.standard();
+    d.datensatz = dok ? lesart.lesen(*dok, !eigenes, vollstaendig) : lesart.standard();
     d.typ = &lesart.typ;
     if (!d.ausstehend) {
         d.lesbar = vollstaendig;
@@ -432,6 +438,50 @@ void DBservice::speichere(const Sammlung& sa, Json dokument, const Lesart* lesar
     const bool lesbar = endlich(dokument);
     schreibeNeu(sa, std::move(text),
                 lesbar ? std::optional<Json>(std::move(dokument)) : std::nullopt, lesbar, lesart);
+}
+
+void DBservice::schreibe(const Sammlung& sa, const Logging& log) {
+    openDB();
+    Speicher& s = speicher();
+    const QStringList& zeilen = log.verbindungen;
+    // Where the lines of the last save begin now: behind the new entries.
+    qsizetype vorne = -1;
+    for (qsizetype k = 0; k < zeilen.size() && k <= 8 && !s.logZeilen.isEmpty(); ++k) {
+        const qsizetype n = std::min(zeilen.size() - k, s.logZeilen.size());
+        if (std::equal(zeilen.begin() + k, zeilen.begin() + k + n, s.logZeilen.begin())) {
+            vorne = k;
+            break;
+        }
+    }
+    std::vector<std::string> kodiert(size_t(zeilen.size()));
+    bool gueltig = vorne < 0 || s.logGueltig;
+    size_t laenge = 0;
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        std::string& z = kodiert[size_t(i)];
+        if (vorne >= 0 && i >= vorne) {
+            z = std::move(s.logKodiert[size_t(i - vorne)]);
+        } else {
+            z = Json(zeilen[i].toStdString()).dump();
+            gueltig = gueltig && zeilen[i].isValidUtf16();
+        }
+        laenge += z.size() + 1;
+    }
+    std::string text;
+    text.reserve(laenge + 32);
+    text += R"({"id":1,"verbindungen":[)";
+    for (size_t i = 0; i < kodiert.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += kodiert[i];
+    }
+    text += "]}";
+    s.logZeilen = zeilen;
+    s.logKodiert = std::move(kodiert);
+    s.logGueltig = gueltig;
+    // A log reads back as the same lines, unless a line holds a lone surrogate.
+    schreibeNeu(sa, std::move(text), std::nullopt, true, &lesartVon<Logging>(),
+                gueltig ? std::make_shared<const Logging>(log) : nullptr);
 }
 
 std::optional<std::string> DBservice::leseText(const Sammlung& s) {

@@ -9,6 +9,7 @@
 
 #include "core/fehler.h"
 #include "core/json.h"
+#include "records/logging.h"
 
 struct sqlite3;
 
@@ -41,9 +42,9 @@ bool bewahrt(const Json& dokument, const Json& gelesen);
 struct Lesart {
     const std::type_info& typ;
     std::shared_ptr<const void> (*standard)();
-    // The record of a document; `vollstaendig` tells whether it keeps all
-    // that the document holds.
-    std::shared_ptr<const void> (*lesen)(const Json& dokument, bool& vollstaendig);
+    // The record of a document; with `pruefen`, `vollstaendig` tells whether
+    // it keeps all that the document holds.
+    std::shared_ptr<const void> (*lesen)(const Json& dokument, bool pruefen, bool& vollstaendig);
 };
 
 template <class T>
@@ -51,9 +52,9 @@ const Lesart& lesartVon() {
     static const Lesart lesart{
         typeid(T),
         []() -> std::shared_ptr<const void> { return std::make_shared<const T>(T::create()); },
-        [](const Json& dokument, bool& vollstaendig) -> std::shared_ptr<const void> {
+        [](const Json& dokument, bool pruefen, bool& vollstaendig) -> std::shared_ptr<const void> {
             auto r = std::make_shared<const T>(ausDokument<T>(dokument));
-            vollstaendig = bewahrt(dokument, r->toJson());
+            vollstaendig = !pruefen || bewahrt(dokument, r->toJson());
             return r;
         },
     };
@@ -106,6 +107,11 @@ class DBservice {
     static void schreibe(const Sammlung& s, const T& r) {
         speichere(s, r.toJson(), &lesartVon<T>());
     }
+    // The connection log is the one large document, saved at every entry: its
+    // text is built from the encodings of the lines kept from the last save,
+    // and the record itself is kept for the next load. The same text as the
+    // template above.
+    static void schreibe(const Sammlung& s, const Logging& log);
 
     static bool nurLesbar();
     static int ausstehend();  // documents not yet written

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "core/json.h"
 #include "store/dbservice.h"
@@ -64,6 +65,11 @@ struct Speicher {
     SpeicherZustand zustand = SpeicherZustand::gut;
     QDateTime naechsterVersuch;  // after a failed write, the next try waits until then
     QStringList hinweise;        // what the user should be told, oldest first
+    // The log's lines at its last save and their JSON encodings: an entry
+    // adds a line at the front, so all others are encoded already.
+    QStringList logZeilen;
+    std::vector<std::string> logKodiert;
+    bool logGueltig = false;  // every kept line is valid UTF-16 and reads back as it is
     std::shared_ptr<InstanzSperre> instanzSperre;  // held until the process ends
 
     Speicher() = default;

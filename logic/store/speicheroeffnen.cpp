@@ -313,8 +313,9 @@ void oeffne(Speicher& s, const QString& pfad, bool zweiterVersuch = false) {
             s.db = db;
             s.nurLesbar = false;
             ausfuehren(db, "PRAGMA synchronous=NORMAL");
-            // Keeps the journal from holding on to space that a full disk needs.
-            ausfuehren(db, "PRAGMA journal_size_limit=1048576");
+            // Keeps the journal from holding on to more than about two
+            // checkpoints' worth of space, which a full disk needs back.
+            ausfuehren(db, "PRAGMA journal_size_limit=8388608");
             pruefeSchema(s);
             nurFuerBesitzer(datei);
             return;
