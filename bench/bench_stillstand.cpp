@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
             sqlite3_exec(fremd, "COMMIT", nullptr, nullptr, nullptr);
         }
         herz.neu();
-        const int fehler = szenario::laufeBis(*uhr, uhr->jetzt().addSecs(60 * minuten));
+        // As under the scheduler, the loop runs between two cycles.
+        const int fehler = szenario::laufeBis(*uhr, uhr->jetzt().addSecs(60 * minuten),
+                                              [] { QCoreApplication::processEvents(); });
         std::fprintf(stderr, "%-10s %7d %14.1f %8d %8d\n", phasen[phase], minuten,
                      herz.laengsteMs(), DBservice::ausstehend(), fehler);
     }
