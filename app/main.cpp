@@ -4,10 +4,12 @@
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <exception>
+#include <utility>
 
 #include "core/ausgabe.h"
 #include "cycle/sequenzen.h"
 #include "state/globals.h"
+#include "store/instanzsperre.h"
 
 namespace {
 
@@ -19,10 +21,9 @@ QString titel() {
     return QStringLiteral("Kelvaro ") + globals::appVersion;
 }
 
-QCoro::Task<> starte(QMainWindow& fenster) {
+QCoro::Task<> starte(QMainWindow& fenster, QString dokumente) {
     try {
-        co_await programmStart(QApplication::applicationVersion(),
-                               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        co_await programmStart(QApplication::applicationVersion(), std::move(dokumente));
     } catch (const std::exception& e) {
         // The window opens all the same; what was saved so far stays saved.
         ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()));
@@ -39,9 +40,17 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QApplication::setApplicationVersion(QString::fromLatin1(kelvaro::build::version));
 
+    // Before anything is read or sent: a second instance would send every
+    // command twice.
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!sperreInstanz(dokumente)) {
+        diagnose(QStringLiteral("Kelvaro läuft bereits"));
+        return 1;
+    }
+
     QMainWindow fenster;
     fenster.setCentralWidget(new QLabel(QStringLiteral("Kelvaro"), &fenster));
     fenster.resize(480, 720);
-    auto start = starte(fenster);
+    auto start = starte(fenster, dokumente);
     return app.exec();
 }

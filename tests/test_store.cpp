@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <QFileInfo>
+#include <map>
+#include <string>
 
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
@@ -98,6 +100,93 @@ TEST_F(Store, UnreadableClimateDocumentDoesNotStopLoading) {
 TEST_F(Store, StoreFailureReachesTheCaller) {
     globals::appDocumentsPath = QStringLiteral("/proc/kelvaro-gibt-es-nicht");
     EXPECT_THROW(warte(speicherDaten(QStringLiteral("config"))), SpeicherFehler);
+}
+
+// Statements the store runs, by their first words, as SQLite sees them.
+struct Anweisungen {
+    std::map<std::string, int> zahl;
+
+    explicit Anweisungen(sqlite3* db) {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* k, void*, void* x) {
+                const std::string sql(static_cast<const char*>(x));
+                ++static_cast<Anweisungen*>(k)->zahl[sql.substr(0, sql.find(" WHERE"))];
+                return 0;
+            },
+            this);
+    }
+    ~Anweisungen() { sqlite3_trace_v2(DBservice::openDB(), 0, nullptr, nullptr); }
+    int operator[](const std::string& anfang) {
+        int n = 0;
+        for (const auto& [sql, z] : zahl) {
+            n += sql.rfind(anfang, 0) == 0 ? z : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(Store, UnchangedDocumentIsNotReadAgainAndEachLoadIsANewObject) {
+    globals::config->zyklus = 7;
+    warte(speicherDaten(QStringLiteral("config")));
+    Anweisungen a(DBservice::openDB());
+    warte(ladeDaten(QStringLiteral("config")));
+    const auto erste = globals::config.get();
+    warte(ladeDaten(QStringLiteral("config")));
+    EXPECT_NE(globals::config.get(), erste) << "a load still replaces the instance";
+    EXPECT_EQ(*globals::config, *erste);
+    EXPECT_EQ(globals::config->zyklus, 7);
+    EXPECT_EQ(a["SELECT jsonConfig"], 0);
+
+    // A change by another connection is read again.
+    sqlite3* fremd = nullptr;
+    sqlite3_open(QFile::encodeName(DBservice::dateiPfad()).constData(), &fremd);
+    Config anders = Config::create();
+    anders.zyklus = 11;
+    sqlite3_exec(fremd,
+                 ("UPDATE ConfigDB SET jsonConfig = '" + anders.toJson().dump() + "'").c_str(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(fremd);
+    warte(ladeDaten(QStringLiteral("config")));
+    EXPECT_EQ(globals::config->zyklus, 11);
+    EXPECT_EQ(a["SELECT jsonConfig"], 1);
+}
+
+TEST_F(Store, SameTextWritesNothingButWorkingDataAlwaysWrites) {
+    Anweisungen a(DBservice::openDB());
+    warte(speicherDaten(QStringLiteral("config")));
+    warte(speicherDaten(QStringLiteral("config")));
+    EXPECT_EQ(a["INSERT OR REPLACE INTO ConfigDB"], 1);
+    globals::config->zyklus = 4;
+    warte(speicherDaten(QStringLiteral("config")));
+    EXPECT_EQ(a["INSERT OR REPLACE INTO ConfigDB"], 2);
+
+    // Twice within the same millisecond: the same text, written both times.
+    warte(speicherDaten(QStringLiteral("arbeitsdaten")));
+    warte(speicherDaten(QStringLiteral("arbeitsdaten")));
+    EXPECT_EQ(a["INSERT OR REPLACE INTO ArbeitsdatenDB"], 2);
+}
+
+TEST_F(Store, LogIsStoredAsItsOwnJsonAcrossEntriesCutsAndClears) {
+    Logging l;
+    const auto pruefe = [&](const char* wann) {
+        DBservice::schreibe(sammlungen::LoggingDB, l);
+        EXPECT_EQ(*DBservice::leseText(sammlungen::LoggingDB), l.toJson().dump()) << wann;
+        EXPECT_EQ(DBservice::lies<Logging>(sammlungen::LoggingDB), Logging::fromJson(l.toJson()))
+            << wann;
+    };
+    pruefe("leer");
+    for (const char* z :
+         {"a \"b\" \\ c", "Zeile\nmit Umbruch\t", "\xc3\x9cmlaut \xe2\x82\xac \x01"}) {
+        l.verbindungen.prepend(QString::fromUtf8(z));
+        pruefe(z);
+    }
+    l.verbindungen.prepend(QStringLiteral("zwei"));
+    l.verbindungen.prepend(QStringLiteral("auf einmal"));
+    l.deleteLastelement(3);
+    pruefe("vorne zwei, hinten gekappt");
+    l.verbindungen = QStringList{QStringLiteral("10.03 12:00 Log gel\u00f6scht")};
+    pruefe("geleert");
 }
 
 // Counts every server connection that the key operations open.

@@ -1,39 +1,18 @@
 #include "store/dbservice.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <QDir>
-#include <map>
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/async.h"
+#include "core/ausgabe.h"
+#include "core/clock.h"
 #include "core/laufzeit.h"
-#include "state/globals.h"
-
-// The open store of the process, held in the process runtime.
-struct Speicher {
-    sqlite3* db = nullptr;
-    QString pfad;
-    int oeffnungen = 0;
-    // Prepared once per statement text and reused; the cycle reads and writes
-    // the same few documents every minute.
-    std::map<std::string, sqlite3_stmt*> anweisungen;
-
-    ~Speicher() { schliessen(); }
-    void schliessen() {
-        for (auto& [sql, st] : anweisungen) {
-            sqlite3_finalize(st);
-        }
-        anweisungen.clear();
-        if (db != nullptr) {
-            sqlite3_close_v2(db);
-            db = nullptr;
-            pfad.clear();
-        }
-    }
-};
-
-namespace {
+#include "store/logeintrag.h"
+#include "store/speicher.h"
 
 Speicher& speicher() {
     auto& s = laufzeit().speicher;
@@ -43,104 +22,32 @@ Speicher& speicher() {
     return *s;
 }
 
-[[noreturn]] void fehler(sqlite3* db, const char* was) {
-    throw SpeicherFehler(std::string(was) + ": " + (db ? sqlite3_errmsg(db) : "kein Speicher"));
-}
-
-void ausfuehren(sqlite3* db, const std::string& sql) {
-    char* meldung = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &meldung) != SQLITE_OK) {
-        const std::string text = meldung ? meldung : "?";
-        sqlite3_free(meldung);
-        throw SpeicherFehler(sql + ": " + text);
+void speicherHinweis(Speicher& s, const QString& text) {
+    diagnose(text);
+    s.hinweise.append(text);
+    // Bounded: a store that keeps failing does not grow the list.
+    while (s.hinweise.size() > 50) {
+        s.hinweise.removeFirst();
     }
-}
-
-// Creates the file (and its journal files) with owner-only access, and
-// tightens an older file that was more open.
-void nurFuerBesitzer(const QString& pfad) {
-    const QByteArray p = QFile::encodeName(pfad);
-    const int fd = ::open(p.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw SpeicherFehler("Speicher kann nicht angelegt werden: " + p.toStdString());
-    }
-    ::fchmod(fd, 0600);
-    ::close(fd);
-    for (const char* endung : {"-wal", "-shm"}) {
-        ::chmod((p + endung).constData(), 0600);
-    }
-}
-
-}  // namespace
-
-QString DBservice::dateiPfad() {
-    return QDir(globals::appDocumentsPath).filePath(QStringLiteral("kelvaro.sqlite"));
-}
-
-sqlite3* DBservice::openDB() {
-    Speicher& s = speicher();
-    const QString pfad = dateiPfad();
-    if (s.db != nullptr && s.pfad == pfad) {
-        return s.db;
-    }
-    schliessen();
-    if (!QDir().mkpath(globals::appDocumentsPath)) {
-        throw SpeicherFehler("Dokumentenordner fehlt: " + globals::appDocumentsPath.toStdString());
-    }
-    nurFuerBesitzer(pfad);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(pfad).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string text = db ? sqlite3_errmsg(db) : "?";
-        sqlite3_close(db);
-        throw SpeicherFehler("Speicher kann nicht geöffnet werden: " + text);
-    }
-    try {
-        sqlite3_busy_timeout(db, 5000);
-        ausfuehren(db, "PRAGMA journal_mode=WAL");
-        ausfuehren(db, "PRAGMA synchronous=NORMAL");
-        std::string schema = "BEGIN;";
-        for (const Sammlung& t : sammlungen::alle) {
-            schema += std::string("CREATE TABLE IF NOT EXISTS ") + t.name +
-                      " (id INTEGER PRIMARY KEY, " + t.spalte + " TEXT);";
-        }
-        ausfuehren(db, schema + "COMMIT;");
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    nurFuerBesitzer(pfad);
-    s.db = db;
-    s.pfad = pfad;
-    ++s.oeffnungen;
-    return db;
-}
-
-int DBservice::oeffnungen() {
-    return speicher().oeffnungen;
-}
-
-void DBservice::schliessen() {
-    speicher().schliessen();
 }
 
 namespace {
 
 // A prepared statement of the open store, ready to bind and step; `Fertig`
-// puts it back for the next use.
-sqlite3_stmt* anweisung(sqlite3* db, const std::string& sql, const char* name) {
-    auto& cache = speicher().anweisungen;
-    const auto it = cache.find(sql);
-    if (it != cache.end()) {
+// puts it back for the next use. Null when it cannot be prepared: a table
+// that a store we cannot write lacks.
+sqlite3_stmt* anweisung(Speicher& s, const std::string& sql) {
+    const auto it = s.anweisungen.find(sql);
+    if (it != s.anweisungen.end()) {
         return it->second;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+    if (sqlite3_prepare_v3(s.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
         SQLITE_OK) {
-        fehler(db, name);
+        sqlite3_finalize(st);
+        return nullptr;
     }
-    cache.emplace(sql, st);
+    s.anweisungen.emplace(sql, st);
     return st;
 }
 
@@ -152,37 +59,457 @@ struct Fertig {
     }
 };
 
-}  // namespace
-
-std::optional<std::string> DBservice::leseText(const Sammlung& s) {
-    sqlite3* db = openDB();
-    // The statement text is built from our own constant names only.
-    sqlite3_stmt* st = anweisung(
-        db, std::string("SELECT ") + s.spalte + " FROM " + s.name + " WHERE id = 1", s.name);
+// Runs a statement without result rows; SQLITE_OK when it did.
+int schritt(Speicher& s, const std::string& sql) {
+    sqlite3_stmt* st = anweisung(s, sql);
+    if (st == nullptr) {
+        return sqlite3_errcode(s.db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(s.db);
+    }
     const Fertig fertig{st};
-    std::optional<std::string> text;
+    const int rc = sqlite3_step(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+[[noreturn]] void fehler(sqlite3* db, const char* was) {
+    throw SpeicherFehler(std::string(was) + ": " + sqlite3_errmsg(db));
+}
+
+// The statement texts are built from our own constant names only.
+std::string auswahl(const Sammlung& s) {
+    return std::string("SELECT ") + s.spalte + " FROM " + s.name + " WHERE id = 1";
+}
+
+// JSON text cannot carry an infinite number: the encoder writes null.
+bool endlich(const Json& j) {
+    if (j.is_number_float()) {
+        return std::isfinite(j.get<double>());
+    }
+    if (j.is_structured()) {
+        for (const Json& e : j) {
+            if (!endlich(e)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Another connection has written since this one last looked: what was read
+// may be stale. Texts not yet written still win.
+void pruefeVersion(Speicher& s) {
+    sqlite3_stmt* st = anweisung(s, "PRAGMA data_version");
+    long long version = -1;
+    if (st != nullptr) {
+        const Fertig fertig{st};
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            version = sqlite3_column_int64(st, 0);
+        }
+    }
+    if (version != -1 && version == s.datenVersion) {
+        return;
+    }
+    for (auto& [name, d] : s.dokumente) {
+        d.bekannt = false;
+        d.gespeichert.reset();
+        d.lesbar.reset();
+        if (!d.ausstehend) {
+            d.json.reset();
+            d.datensatz.reset();
+        }
+    }
+    s.datenVersion = version;
+}
+
+// The stored text as it is now. Throws on a store that cannot be read.
+std::optional<std::string> liesGespeichert(Speicher& s, const Sammlung& sa) {
+    sqlite3_stmt* st = anweisung(s, auswahl(sa));
+    if (st == nullptr) {
+        return std::nullopt;
+    }
+    const Fertig fertig{st};
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         const auto* z = sqlite3_column_text(st, 0);
-        text =
-            z ? std::string(reinterpret_cast<const char*>(z), size_t(sqlite3_column_bytes(st, 0)))
-              : std::string();
-    } else if (rc != SQLITE_DONE) {
-        fehler(db, s.name);
+        return z ? std::string(reinterpret_cast<const char*>(z),
+                               size_t(sqlite3_column_bytes(st, 0)))
+                 : std::string();
     }
-    return text;
+    if (rc != SQLITE_DONE) {
+        fehler(s.db, sa.name);
+    }
+    return std::nullopt;
+}
+
+// What this process knows of a collection's document, the store's text read
+// when nothing is known.
+SpeicherDokument& dokument(const Sammlung& sa) {
+    DBservice::openDB();
+    Speicher& s = speicher();
+    pruefeVersion(s);
+    SpeicherDokument& d = s.dokumente[sa.name];
+    d.sammlung = sa;
+    if (!d.bekannt && !d.ausstehend) {
+        d.gespeichert = liesGespeichert(s, sa);
+        d.bekannt = true;
+        d.lesbar.reset();
+        d.json.reset();
+        d.datensatz.reset();
+    }
+    return d;
+}
+
+void fehlgeschlagen(Speicher& s, int rc) {
+    s.naechsterVersuch = jetzt().addMSecs(speicherWiederholungMs);
+    SpeicherZustand neu = SpeicherZustand::fehler;
+    QString text;
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            neu = SpeicherZustand::gesperrt;
+            text = QStringLiteral(
+                "Der Speicher ist von einem anderen Programm gesperrt. "
+                "Änderungen werden zurückgehalten und später geschrieben.");
+            break;
+        case SQLITE_FULL:
+            neu = SpeicherZustand::voll;
+            text = QStringLiteral(
+                "Der Speicher ist voll. Änderungen werden zurückgehalten und "
+                "geschrieben, sobald wieder Platz ist.");
+            // The journal gives back what it holds.
+            sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            break;
+        default:
+            text = QStringLiteral(
+                       "Speichern fehlgeschlagen (%1). Änderungen werden "
+                       "zurückgehalten und später geschrieben.")
+                       .arg(QString::fromUtf8(sqlite3_errstr(rc)));
+            break;
+    }
+    if (neu != s.zustand) {
+        s.zustand = neu;
+        speicherHinweis(s, text);
+    }
+}
+
+// In the open write transaction: keeps the stored text if the record's reader
+// cannot read it without loss, before it is overwritten.
+int sichereUnlesbares(Speicher& s, SpeicherDokument& d, const std::string& zeit, bool& gesichert) {
+    sqlite3_stmt* st = anweisung(s, auswahl(d.sammlung));
+    if (st == nullptr) {
+        return SQLITE_OK;
+    }
+    std::optional<std::string> text;
+    {
+        const Fertig fertig{st};
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            text = std::string(z ? z : "", size_t(sqlite3_column_bytes(st, 0)));
+        } else if (rc != SQLITE_DONE) {
+            return rc;
+        }
+    }
+    if (!text) {
+        return SQLITE_OK;
+    }
+    bool vollstaendig = false;
+    if (const auto dok = liesJson(*text)) {
+        d.lesart->lesen(*dok, true, vollstaendig);
+    }
+    if (vollstaendig) {
+        return SQLITE_OK;
+    }
+    sqlite3_stmt* ein = anweisung(s, std::string("INSERT INTO ") + sammlungen::UnlesbareDokumente +
+                                         " (sammlung, zeit, text) VALUES (?, ?, ?)");
+    if (ein == nullptr) {
+        return sqlite3_errcode(s.db);
+    }
+    const Fertig fertig{ein};
+    sqlite3_bind_text(ein, 1, d.sammlung.name, -1, SQLITE_STATIC);
+    sqlite3_bind_text(ein, 2, zeit.data(), int(zeit.size()), SQLITE_STATIC);
+    sqlite3_bind_text(ein, 3, text->data(), int(text->size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(ein);
+    if (rc != SQLITE_DONE) {
+        return rc;
+    }
+    gesichert = true;
+    return SQLITE_OK;
+}
+
+int schreibeDokument(Speicher& s, const SpeicherDokument& d) {
+    sqlite3_stmt* st = anweisung(s, std::string("INSERT OR REPLACE INTO ") + d.sammlung.name +
+                                        " (id, " + d.sammlung.spalte + ") VALUES (1, ?)");
+    if (st == nullptr) {
+        return sqlite3_errcode(s.db);
+    }
+    const Fertig fertig{st};
+    sqlite3_bind_text(st, 1, d.ausstehend->data(), int(d.ausstehend->size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Writes every pending document in one transaction; true when nothing is
+// left pending. `sofort` ignores the pause after a failed write; `loggen`
+// tells the connection log about kept unreadable documents.
+bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
+    std::vector<SpeicherDokument*> offen;
+    for (auto& [name, d] : s.dokumente) {
+        if (d.ausstehend) {
+            offen.push_back(&d);
+        }
+    }
+    if (offen.empty()) {
+        return true;
+    }
+    if (s.nurLesbar) {
+        if (s.zustand != SpeicherZustand::nurLesbar) {
+            s.zustand = SpeicherZustand::nurLesbar;
+            diagnose(QStringLiteral("Nicht gespeichert: der Speicher %1 kann nur gelesen werden.")
+                         .arg(s.pfad));
+        }
+        return false;
+    }
+    const QDateTime jetztZeit = jetzt();
+    if (!sofort && s.naechsterVersuch.isValid() && jetztZeit < s.naechsterVersuch &&
+        jetztZeit.msecsTo(s.naechsterVersuch) <= speicherWiederholungMs) {
+        return false;
+    }
+    if (!pruefeSchema(s)) {
+        fehlgeschlagen(s, sqlite3_errcode(s.db));
+        return false;
+    }
+    int rc = schritt(s, "BEGIN IMMEDIATE");
+    const std::string zeit = jetztZeit.toString(Qt::ISODateWithMs).toStdString();
+    std::vector<QString> gesichert;
+    for (SpeicherDokument* d : offen) {
+        if (rc != SQLITE_OK) {
+            break;
+        }
+        if (d->lesart != nullptr && d->lesbar != true) {
+            bool ja = false;
+            rc = sichereUnlesbares(s, *d, zeit, ja);
+            if (ja) {
+                gesichert.push_back(QString::fromLatin1(d->sammlung.name));
+            }
+        }
+        if (rc == SQLITE_OK) {
+            rc = schreibeDokument(s, *d);
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = schritt(s, "COMMIT");
+    }
+    if (rc != SQLITE_OK) {
+        if (sqlite3_get_autocommit(s.db) == 0) {
+            schritt(s, "ROLLBACK");
+        }
+        fehlgeschlagen(s, rc);
+        return false;
+    }
+    for (SpeicherDokument* d : offen) {
+        d->gespeichert = std::move(d->ausstehend);
+        d->ausstehend.reset();
+        d->bekannt = true;
+        d->lesbar = d->ausstehendLesbar ? std::optional<bool>(true) : std::nullopt;
+    }
+    s.naechsterVersuch = QDateTime();
+    if (s.zustand != SpeicherZustand::gut) {
+        if (s.zustand == SpeicherZustand::voll) {
+            sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
+        s.zustand = SpeicherZustand::gut;
+        speicherHinweis(s, QStringLiteral("Der Speicher ist wieder beschreibbar; zurückgehaltene "
+                                          "Änderungen sind geschrieben."));
+    }
+    if (loggen) {
+        // After the write: the log's own save finds everything in order.
+        for (const QString& name : gesichert) {
+            ohneWarten(
+                insertElement(QStringLiteral("Unlesbares Dokument %1 gesichert in %2")
+                                  .arg(name, QLatin1String(sammlungen::UnlesbareDokumente))));
+        }
+    }
+    return true;
+}
+
+void schreibeNeu(const Sammlung& sa, std::string text, std::optional<Json> json, bool lesbar,
+                 const Lesart* lesart, std::shared_ptr<const void> datensatz = nullptr) {
+    SpeicherDokument& d = dokument(sa);
+    if (lesart != nullptr) {
+        d.lesart = lesart;
+    }
+    // The working data's save is the program's heartbeat: it always writes.
+    const bool herzschlag = std::string_view(sa.name) == sammlungen::ArbeitsdatenDB.name;
+    if (!herzschlag && d.neuester() == text) {
+        return;
+    }
+    d.ausstehend = std::move(text);
+    d.ausstehendLesbar = lesbar;
+    d.json = std::move(json);
+    d.datensatz = std::move(datensatz);
+    d.typ = d.datensatz ? &lesart->typ : nullptr;
+    schreibeAusstehende(speicher(), false, true);
+}
+
+}  // namespace
+
+Speicher::~Speicher() {
+    schliessen();
+}
+
+void Speicher::schliessen() {
+    if (db != nullptr) {
+        // Last chance for what is pending; a little longer wait is fine now.
+        sqlite3_busy_timeout(db, 200);
+        schreibeAusstehende(*this, true, false);
+    }
+    for (auto& [sql, st] : anweisungen) {
+        sqlite3_finalize(st);
+    }
+    anweisungen.clear();
+    if (db != nullptr) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    pfad.clear();
+    dokumente.clear();
+    logZeilen.clear();
+    logKodiert.clear();
+    logGueltig = false;
+    datenVersion = -1;
+    schemaFertig = false;
+    nurLesbar = false;
+    zustand = SpeicherZustand::gut;
+    naechsterVersuch = QDateTime();
+}
+
+bool bewahrt(const Json& dokument, const Json& gelesen) {
+    if (dokument.is_object()) {
+        if (!gelesen.is_object()) {
+            return false;
+        }
+        for (auto it = dokument.begin(); it != dokument.end(); ++it) {
+            const auto g = gelesen.find(it.key());
+            if (g == gelesen.end() || !bewahrt(*it, *g)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (dokument.is_array()) {
+        if (!gelesen.is_array() || gelesen.size() != dokument.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < dokument.size(); ++i) {
+            if (!bewahrt(dokument[i], gelesen[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return endlich(dokument) && dokument == gelesen;
+}
+
+std::shared_ptr<const void> DBservice::lade(const Sammlung& sa, const Lesart& lesart) {
+    SpeicherDokument& d = dokument(sa);
+    d.lesart = &lesart;
+    const std::optional<std::string>& text = d.neuester();
+    if (!text) {
+        return lesart.standard();
+    }
+    if (d.datensatz && *d.typ == lesart.typ) {
+        return d.datensatz;
+    }
+    // A document as this process's own save built it needs no check.
+    const bool eigenes = d.json.has_value();
+    std::optional<Json> dok = eigenes ? std::move(d.json) : liesJson(*text);
+    d.json.reset();
+    bool vollstaendig = false;
+    d.datensatz = dok ? lesart.lesen(*dok, !eigenes, vollstaendig) : lesart.standard();
+    d.typ = &lesart.typ;
+    if (!d.ausstehend) {
+        d.lesbar = vollstaendig;
+    }
+    return d.datensatz;
+}
+
+void DBservice::speichere(const Sammlung& sa, Json dokument, const Lesart* lesart) {
+    std::string text = dokument.dump();
+    const bool lesbar = endlich(dokument);
+    schreibeNeu(sa, std::move(text),
+                lesbar ? std::optional<Json>(std::move(dokument)) : std::nullopt, lesbar, lesart);
+}
+
+void DBservice::schreibe(const Sammlung& sa, const Logging& log) {
+    openDB();
+    Speicher& s = speicher();
+    const QStringList& zeilen = log.verbindungen;
+    // Where the lines of the last save begin now: behind the new entries.
+    qsizetype vorne = -1;
+    for (qsizetype k = 0; k < zeilen.size() && k <= 8 && !s.logZeilen.isEmpty(); ++k) {
+        const qsizetype n = std::min(zeilen.size() - k, s.logZeilen.size());
+        if (std::equal(zeilen.begin() + k, zeilen.begin() + k + n, s.logZeilen.begin())) {
+            vorne = k;
+            break;
+        }
+    }
+    std::vector<std::string> kodiert(size_t(zeilen.size()));
+    bool gueltig = vorne < 0 || s.logGueltig;
+    size_t laenge = 0;
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        std::string& z = kodiert[size_t(i)];
+        if (vorne >= 0 && i >= vorne) {
+            z = std::move(s.logKodiert[size_t(i - vorne)]);
+        } else {
+            z = Json(zeilen[i].toStdString()).dump();
+            gueltig = gueltig && zeilen[i].isValidUtf16();
+        }
+        laenge += z.size() + 1;
+    }
+    std::string text;
+    text.reserve(laenge + 32);
+    text += R"({"id":1,"verbindungen":[)";
+    for (size_t i = 0; i < kodiert.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += kodiert[i];
+    }
+    text += "]}";
+    s.logZeilen = zeilen;
+    s.logKodiert = std::move(kodiert);
+    s.logGueltig = gueltig;
+    // A log reads back as the same lines, unless a line holds a lone surrogate.
+    schreibeNeu(sa, std::move(text), std::nullopt, true, &lesartVon<Logging>(),
+                gueltig ? std::make_shared<const Logging>(log) : nullptr);
+}
+
+std::optional<std::string> DBservice::leseText(const Sammlung& s) {
+    return dokument(s).neuester();
 }
 
 void DBservice::schreibeText(const Sammlung& s, const std::string& text) {
-    sqlite3* db = openDB();
-    sqlite3_stmt* st = anweisung(
-        db,
-        std::string("INSERT OR REPLACE INTO ") + s.name + " (id, " + s.spalte + ") VALUES (1, ?)",
-        s.name);
-    const Fertig fertig{st};
-    sqlite3_bind_text(st, 1, text.data(), int(text.size()), SQLITE_STATIC);
-    // A single statement outside a transaction is its own write transaction.
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        fehler(db, s.name);
+    schreibeNeu(s, text, std::nullopt, false, nullptr);
+}
+
+bool DBservice::nurLesbar() {
+    openDB();
+    return speicher().nurLesbar;
+}
+
+int DBservice::ausstehend() {
+    int n = 0;
+    for (const auto& [name, d] : speicher().dokumente) {
+        n += d.ausstehend ? 1 : 0;
     }
+    return n;
+}
+
+bool DBservice::nachholen() {
+    openDB();
+    return schreibeAusstehende(speicher(), true, true);
+}
+
+QStringList DBservice::hinweise() {
+    return speicher().hinweise;
 }

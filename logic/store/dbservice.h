@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "core/fehler.h"
 #include "core/json.h"
+#include "records/logging.h"
 
 struct sqlite3;
 
@@ -28,37 +32,97 @@ struct Sammlung {
     const char* spalte;
 };
 
+// Whether a record read from a document keeps everything the document holds:
+// every member of `dokument` is in `gelesen` (the record's own JSON) with the
+// same value, and no number is one that JSON text cannot carry (1e999).
+// False when the reader fell back to its defaults or dropped a value.
+bool bewahrt(const Json& dokument, const Json& gelesen);
+
+// How the store reads one record kind, so that its core needs no templates.
+struct Lesart {
+    const std::type_info& typ;
+    std::shared_ptr<const void> (*standard)();
+    // The record of a document; with `pruefen`, `vollstaendig` tells whether
+    // it keeps all that the document holds.
+    std::shared_ptr<const void> (*lesen)(const Json& dokument, bool pruefen, bool& vollstaendig);
+};
+
+template <class T>
+const Lesart& lesartVon() {
+    static const Lesart lesart{
+        typeid(T),
+        []() -> std::shared_ptr<const void> { return std::make_shared<const T>(T::create()); },
+        [](const Json& dokument, bool pruefen, bool& vollstaendig) -> std::shared_ptr<const void> {
+            auto r = std::make_shared<const T>(ausDokument<T>(dokument));
+            vollstaendig = !pruefen || bewahrt(dokument, r->toJson());
+            return r;
+        },
+    };
+    return lesart;
+}
+
 // The only code that touches the local store: one SQLite file
 // "kelvaro.sqlite" in the documents directory, readable by its owner alone,
 // opened once per process and shared by every DBservice object.
+//
+// What the process last read or wrote is kept: a document that no other
+// connection has changed since (PRAGMA data_version) is not read and parsed
+// again, and a save of the text the store already holds writes nothing
+// (except for the working data, whose save is its heartbeat).
+//
+// The store keeps the program running whatever state it is in. A file that is
+// not a readable database is renamed aside and a fresh store made; a table of
+// the wrong shape is renamed aside and made anew; a store that can be read
+// but not written is read and used. A save never waits on a lock for more than
+// a few milliseconds and never fails towards its caller: what cannot be
+// written now (lock, full disk, read-only store) stays pending, loads answer
+// from it, and the next save tries again. Each of these is told once on
+// standard error and kept in hinweise() for the window.
 class DBservice {
   public:
     // The shared handle; opens the store on the first call of a run (or when
-    // the documents directory has changed, as between tests).
+    // the documents directory has changed, as between tests). Throws
+    // SpeicherFehler when the documents directory cannot be made.
     static sqlite3* openDB();
     static int oeffnungen();  // how many times the store was really opened
     static void schliessen();
     static QString dateiPfad();
 
-    // The raw document text of a collection, if there is one.
+    // The document text of a collection as this process sees it (a pending
+    // text included), if there is one.
     static std::optional<std::string> leseText(const Sammlung& s);
+    // Puts a text as it is, without checking what it replaces.
     static void schreibeText(const Sammlung& s, const std::string& text);
 
     // A record from its collection: the stored document through the record's
-    // reader, or the record's defaults when there is none or it cannot be read.
+    // reader, or the record's defaults when there is none or it cannot be
+    // read. Always a new object.
     template <class T>
     static T lies(const Sammlung& s) {
-        const auto text = leseText(s);
-        if (!text) {
-            return T::create();
-        }
-        const auto dokument = liesJson(*text);
-        return dokument ? ausDokument<T>(*dokument) : T::create();
+        return *std::static_pointer_cast<const T>(lade(s, lesartVon<T>()));
     }
+    // Before a document that did not read without loss is overwritten, its
+    // text goes to the table UnlesbareDokumente and the log says so.
     template <class T>
     static void schreibe(const Sammlung& s, const T& r) {
-        schreibeText(s, r.toJson().dump());
+        speichere(s, r.toJson(), &lesartVon<T>());
     }
+    // The connection log is the one large document, saved at every entry: its
+    // text is built from the encodings of the lines kept from the last save,
+    // and the record itself is kept for the next load. The same text as the
+    // template above.
+    static void schreibe(const Sammlung& s, const Logging& log);
+
+    static bool nurLesbar();
+    static int ausstehend();  // documents not yet written
+    // Tries at once to write what is pending; true when nothing is left.
+    static bool nachholen();
+    // What the store told the user since start, oldest first.
+    static QStringList hinweise();
+
+  private:
+    static std::shared_ptr<const void> lade(const Sammlung& s, const Lesart& lesart);
+    static void speichere(const Sammlung& s, Json dokument, const Lesart* lesart);
 };
 
 namespace sammlungen {
@@ -76,6 +140,9 @@ inline constexpr Sammlung LoggingDB{"LoggingDB", "jsonLogging"};
 inline constexpr Sammlung LokaleDatenDB{"LokaleDatenDB", "jsonLokaleDaten"};
 inline constexpr Sammlung ExternDB{"ExternDB", "jsonExtern"};
 inline constexpr Sammlung StatistikDB{"StatistikDB", "jsonStatistik"};
+// Documents that did not read without loss, kept before a save overwrote them:
+// (id, sammlung, zeit, text).
+inline constexpr char UnlesbareDokumente[] = "UnlesbareDokumente";
 inline constexpr Sammlung alle[] = {
     ConfigDB,  AutoInfosDB,   ConfigServerDB, DaciaAnmeldedatenDB, BatteryStatusDB,
     CockpitDB, LocationDB,    HvacStatusDB,   ArbeitsdatenDB,      LadeKlimaKonfigDB,
