@@ -38,9 +38,9 @@ int main(int argc, char* argv[]) {
     }
 
     std::unique_ptr<MyApp> anwendung;
-    ohneWarten(starteAnwendung(
-        anwendung, QApplication::applicationVersion(),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    ohneWarten(
+        starteAnwendung(anwendung, QApplication::applicationVersion(),
+                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     const int ergebnis = QApplication::exec();
 
     anwendung.reset();

@@ -1,3 +1,5 @@
+#include <qcoro/qcorosignal.h>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/card_statistik.h"
 #include "cards/langdruckknopf.h"
+#include "datumzeit.h"
 #include "ladedaten.h"
 #include "oberflaeche.h"
 #include "speicherdaten.h"
@@ -48,11 +51,11 @@ struct SteckerFall {
 
 TEST_F(KartenTest, SteckerTextNachStatusLadenUndFehler) {
     const SteckerFall faelle[] = {
-        {3, true, false, "Connected"},       {3, false, false, "Cannot be determined"},
-        {3, false, true, "Not Connected"},   {1, false, false, "Connected"},
-        {2, false, true, "Connected"},       {4, false, false, "Connected"},
-        {17, false, false, "Connected"},     {0, true, false, "Not Connected"},
-        {-1, false, false, "Error"},         {-2, false, false, "Unknown"},
+        {3, true, false, "Connected"},     {3, false, false, "Cannot be determined"},
+        {3, false, true, "Not Connected"}, {1, false, false, "Connected"},
+        {2, false, true, "Connected"},     {4, false, false, "Connected"},
+        {17, false, false, "Connected"},   {0, true, false, "Not Connected"},
+        {-1, false, false, "Error"},       {-2, false, false, "Unknown"},
         {-99, true, false, "Unknown"},
     };
     CardDatenanzeige karte;
@@ -114,8 +117,8 @@ TEST_F(KartenTest, StatuskarteZeilenMitUndOhneServer) {
     ASSERT_EQ(zeilen.size(), 7);
     EXPECT_EQ(zeilen[0], (QStringList{"Last Proxy Query:", "10.03.2026 11:59"}));
     EXPECT_EQ(zeilen[1][0], "Nächste Abfrage DS:");
-    EXPECT_EQ(zeilen[1][1], datumzeit::format(LadeKlimaKonfig::NaechsteDaciaAbfrage(),
-                                              datumzeit::datum));
+    EXPECT_EQ(zeilen[1][1],
+              datumzeit::format(LadeKlimaKonfig::NaechsteDaciaAbfrage(), datumzeit::datum));
 }
 
 TEST_F(KartenTest, LetzterKontaktRotNachFehlgeschlagenerAbfrage) {
@@ -144,11 +147,18 @@ TEST_F(KartenTest, RestzeitBisZumZiel) {
         const char* text;
     };
     const Fall faelle[] = {
-        {60, 100, 80, "0:50"},  {60, 100, 100, "1:40"}, {85, 100, 80, "0:0"},
-        {80, 100, 80, "0:0"},   {100, 0, 100, "0:00"},  {100, 125, 100, "2:05"},
-        {99, 10, 100, "0:10"},  {50, 300, 80, "3:00"},  {93, 7, 100, "0:07"},
+        {60, 100, 80, "0:50"},
+        {60, 100, 100, "1:40"},
+        {85, 100, 80, "0:0"},
+        {80, 100, 80, "0:0"},
+        {100, 0, 100, "0:00"},
+        {100, 125, 100, "2:05"},
+        {99, 10, 100, "0:10"},
+        {50, 300, 80, "3:00"},
+        {93, 7, 100, "0:07"},
         // A limit above 100 with a full battery leaves nothing to scale by.
-        {100, 10, 110, "0:00"}, {50, -30, 80, "0:00"},
+        {100, 10, 110, "0:00"},
+        {50, -30, 80, "0:00"},
     };
     for (const Fall& f : faelle) {
         batterie().batteryLevel = f.stand;
@@ -209,9 +219,15 @@ TEST_F(KartenTest, LadeprogrammZeilen) {
     };
     const Fall faelle[] = {
         {LadeProgrammArt::Kein_Programm, false, {{"No Program", ""}, {"Repetition:", "no"}}},
-        {LadeProgrammArt::Beginnen_am, true, {{"Start at", "11.03.2026 06:30"}, {"Repetition:", "yes"}}},
-        {LadeProgrammArt::Beenden_am, false, {{"End at", "11.03.2026 06:30"}, {"Repetition:", "no"}}},
-        {LadeProgrammArt::Beenden80_am, false, {{"End80 at", "11.03.2026 06:30"}, {"Repetition:", "no"}}},
+        {LadeProgrammArt::Beginnen_am,
+         true,
+         {{"Start at", "11.03.2026 06:30"}, {"Repetition:", "yes"}}},
+        {LadeProgrammArt::Beenden_am,
+         false,
+         {{"End at", "11.03.2026 06:30"}, {"Repetition:", "no"}}},
+        {LadeProgrammArt::Beenden80_am,
+         false,
+         {{"End80 at", "11.03.2026 06:30"}, {"Repetition:", "no"}}},
     };
     globals::ladeKlimaKonfig->ladenDatumZeit = QDateTime(QDate(2026, 3, 11), QTime(6, 30));
     CardLadenProgrammieren karte({});
@@ -264,8 +280,8 @@ TEST_F(KartenTest, SofortLadenSetztProgrammJetztUndMeldetNachDerAuswertung) {
     auto* dialog = offenerDialog(QStringLiteral("alertDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("nachricht")->text(), "Charge Start Sent");
-    EXPECT_TRUE(globals::logging->verbindungen.join('\n').contains(
-        "Charge Immediately Button Pressed"));
+    EXPECT_TRUE(
+        globals::logging->verbindungen.join('\n').contains("Charge Immediately Button Pressed"));
 
     ausDemSpeicher(globals::ladeKlimaKonfig, "ladeKlimaKonfig");
     EXPECT_EQ(globals::ladeKlimaKonfig->ladeProgrammArt, LadeProgrammArt::Beginnen_am);
@@ -303,8 +319,8 @@ TEST_F(KartenTest, KlimazustandText) {
 TEST_F(KartenTest, KlimakarteZeilen) {
     KlimaStarten karte;
     EXPECT_EQ(karte.ueberschrift(), "Air Conditioning");
-    EXPECT_EQ(karte.zeilen(), (Zeilen{{"", "Repetition:", "no"},
-                                      {"Air Conditioning/Heating:", "off"}}));
+    EXPECT_EQ(karte.zeilen(),
+              (Zeilen{{"", "Repetition:", "no"}, {"Air Conditioning/Heating:", "off"}}));
     globals::ladeKlimaKonfig->klimaProgramm = KlimaProgramm::Beginnen_am;
     globals::ladeKlimaKonfig->klimaDatumZeit = QDateTime(QDate(2026, 3, 11), QTime(7, 15));
     globals::ladeKlimaKonfig->wiederholungKlimaprogramm = true;
@@ -325,8 +341,8 @@ TEST_F(KartenTest, KlimaSofortStartSpeichertVorDerAuswertung) {
     // The evaluation reloaded the record and still saw the request.
     EXPECT_TRUE(globals::ladeKlimaKonfig->klimaSofortStarten);
     EXPECT_EQ(autoSim->abfragen, 1);
-    EXPECT_TRUE(globals::logging->verbindungen.join('\n').contains(
-        "Klima sofort Start Button gedrückt"));
+    EXPECT_TRUE(
+        globals::logging->verbindungen.join('\n').contains("Klima sofort Start Button gedrückt"));
     ausDemSpeicher(globals::ladeKlimaKonfig, "ladeKlimaKonfig");
     EXPECT_TRUE(globals::ladeKlimaKonfig->klimaSofortStarten);
 }
@@ -363,8 +379,8 @@ TEST_F(KartenTest, KontaktModusAnAusUndPause) {
     karte.show();
     auto gewaehlt = [&karte] {
         QStringList liste;
-        for (QPushButton* k : {karte.anKnopf(), karte.ausKnopf(),
-                               static_cast<QPushButton*>(karte.pauseKnopf())}) {
+        for (QPushButton* k :
+             {karte.anKnopf(), karte.ausKnopf(), static_cast<QPushButton*>(karte.pauseKnopf())}) {
             if (k->property("gewaehlt").toBool()) {
                 liste.append(k->text());
             }
@@ -417,7 +433,8 @@ TEST_F(KartenTest, StundenDialog) {
         CardDaciaServerAbfrage karte;
         karte.show();
         // The long press of a touch screen is the context menu gesture on the desktop.
-        QContextMenuEvent geste(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent geste(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                karte.pauseKnopf()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(karte.pauseKnopf(), &geste);
         auto* dialog = offenerDialog<StundenDialog>(QStringLiteral("stundenDialog"));
         ASSERT_NE(dialog, nullptr);

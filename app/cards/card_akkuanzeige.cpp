@@ -113,11 +113,10 @@ void CardAkkuanzeige::neuZeichnen() {
     const BatteryStatus& b = globals::autoInfos->batteryStatus;
     const int grenze = globals::config->ladebegrenzung;
 
-    setzeUeberschrift(a.prozent100Fehler
-                          ? sp.akkuwertGeschaetzt(a.klimastart100ProzentGestartet
-                                                      ? QStringLiteral("ja")
-                                                      : QStringLiteral("nein"))
-                          : sp.akkufuellstand());
+    setzeUeberschrift(a.prozent100Fehler ? sp.akkuwertGeschaetzt(a.klimastart100ProzentGestartet
+                                                                     ? QStringLiteral("ja")
+                                                                     : QStringLiteral("nein"))
+                                         : sp.akkufuellstand());
     balken_->setze(b.batteryLevel, grenze);
 
     leereZeilen();

@@ -14,7 +14,8 @@ void CardStatistik::neuZeichnen() {
     const QString seit = s.fahrtListe.empty()
                              ? QString()
                              : datumzeit::format(s.fahrtListe.front().datum, datumzeit::datum);
-    setzeUeberschrift(QStringLiteral("Statistik"), QStringLiteral("Seit letzter Ladung vom ") + seit);
+    setzeUeberschrift(QStringLiteral("Statistik"),
+                      QStringLiteral("Seit letzter Ladung vom ") + seit);
     leereZeilen();
     zeileAnzeigen(QStringLiteral("Gefahrene km"), QString::number(s.gefahreneKmSeitLetzterLadung));
     zeileAnzeigen(QStringLiteral("Verbrauch in KW:"), festZwei(s.verbrauchSeitLetzterLadung));

@@ -44,8 +44,8 @@ QDialog* showAlertDialog(QWidget* context, const QString& title, const QString& 
     QDialog* dialog = neuerDialog(context, title, message);
     dialog->setObjectName(QStringLiteral("alertDialog"));
     auto* knoepfe = new QDialogButtonBox(dialog);
-    QPushButton* ok = knoepfe->addButton(LocalizationExtension::sp(context).ok(),
-                                         QDialogButtonBox::AcceptRole);
+    QPushButton* ok =
+        knoepfe->addButton(LocalizationExtension::sp(context).ok(), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     QObject::connect(knoepfe, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     dialog->layout()->addWidget(knoepfe);
@@ -74,7 +74,13 @@ QCoro::Task<bool> showConfirmationDialog(QWidget* context) {
     static_cast<QVBoxLayout*>(dialog->layout())->addLayout(reihe);
     nein->setFocus();
 
+    // Kept until the answer is read: the awaited signal is delivered queued,
+    // and a dialog that deleted itself on closing would swallow it.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
     const int ergebnis = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) {
+        dialog->deleteLater();
+    }
     co_return ergebnis == QDialog::Accepted;
 }

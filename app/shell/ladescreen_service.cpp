@@ -78,7 +78,8 @@ QList<Ladeueberlagerung*> offene(const QWidget* context) {
     if (context == nullptr) {
         return liste;
     }
-    for (auto* u : context->window()->findChildren<Ladeueberlagerung*>(Qt::FindDirectChildrenOnly)) {
+    for (auto* u :
+         context->window()->findChildren<Ladeueberlagerung*>(Qt::FindDirectChildrenOnly)) {
         if (!u->isHidden()) {
             liste.append(u);
         }

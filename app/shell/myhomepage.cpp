@@ -61,7 +61,7 @@ struct Sprache {
 };
 
 const Sprache kSprachen[] = {
-    {"English", "en"}, {"Deutsch", "de"}, {"Polski", "pl"},
+    {"English", "en"},  {"Deutsch", "de"}, {"Polski", "pl"},
     {"Français", "fr"}, {"Español", "es"}, {"Română", "ro"},
 };
 
@@ -89,10 +89,11 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     menueKnopf_->setAccessibleName(menueKnopf_->toolTip());
     menueKnopf_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menue_ = new QMenu(menueKnopf_);
-    menue_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 36px; padding: 6px 28px 6px 20px; }"
-                                         " QMenu::item:selected { background: palette(highlight);"
-                                         " color: palette(highlighted-text); }"
-                                         " QMenu::item:disabled { color: palette(mid); }"));
+    menue_->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: 36px; padding: 6px 28px 6px 20px; }"
+                       " QMenu::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"
+                       " QMenu::item:disabled { color: palette(mid); }"));
     menueKnopf_->setMenu(menue_);
     titelleiste_->setzeRechts(menueKnopf_);
     layout->addWidget(titelleiste_);
@@ -115,9 +116,11 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     zeile->addWidget(spaltenHalter, 1);
     zeile->addStretch(0);
 
-    karten_ = {new CardDatenanzeige(spaltenHalter), new CardAkkuanzeige(spaltenHalter),
+    karten_ = {new CardDatenanzeige(spaltenHalter),
+               new CardAkkuanzeige(spaltenHalter),
                new CardLadenProgrammieren([this] { refreshHome(); }, spaltenHalter),
-               new KlimaStarten(spaltenHalter), new CardStatistik(spaltenHalter),
+               new KlimaStarten(spaltenHalter),
+               new CardStatistik(spaltenHalter),
                new CardDaciaServerAbfrage(spaltenHalter)};
     for (Karte* karte : karten_) {
         spalte->addWidget(karte);
@@ -174,7 +177,8 @@ void MyHomePage::baueMenue() {
                 QAction* a = sprachen->addAction(QString::fromUtf8(s.label));
                 a->setData(QString::fromLatin1(s.code));
                 const QString code = QString::fromLatin1(s.code);
-                connect(a, &QAction::triggered, this, [this, code] { ohneWarten(spracheWaehlen(code)); });
+                connect(a, &QAction::triggered, this,
+                        [this, code] { ohneWarten(spracheWaehlen(code)); });
             }
             continue;
         }

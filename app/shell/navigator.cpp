@@ -36,14 +36,22 @@ QCoro::Task<QVariant> Navigator::push(QString route) {
     addWidget(bildschirm);
     setCurrentWidget(bildschirm);
     // Keyboard users start on the screen's first control.
-    if (QWidget* erstes = bildschirm->nextInFocusChain(); erstes && bildschirm->isAncestorOf(erstes)) {
+    if (QWidget* erstes = bildschirm->nextInFocusChain();
+        erstes && bildschirm->isAncestorOf(erstes)) {
         erstes->setFocus(Qt::TabFocusReason);
     } else {
         bildschirm->setFocus();
     }
-    connect(bildschirm, &Bildschirm::geschlossen, this, [this, bildschirm] { entferne(bildschirm); });
+    connect(bildschirm, &Bildschirm::geschlossen, this,
+            [this, bildschirm] { entferne(bildschirm); });
 
+    // Deleted only after the opener has its result: the awaited signal is
+    // delivered queued, and a deleted sender would swallow it.
+    QPointer<Bildschirm> halter(bildschirm);
     const QVariant ergebnis = co_await qCoro(bildschirm, &Bildschirm::geschlossen);
+    if (halter) {
+        halter->deleteLater();
+    }
     co_return ergebnis;
 }
 
@@ -51,7 +59,6 @@ void Navigator::entferne(Bildschirm* bildschirm) {
     const QPointer<QWidget> fokus = fokusVorher_.take(bildschirm);
     removeWidget(bildschirm);
     bildschirm->hide();
-    bildschirm->deleteLater();
     if (fokus) {
         fokus->setFocus();
     }
