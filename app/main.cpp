@@ -5,11 +5,11 @@
 #include <QStyleFactory>
 #include <memory>
 
-#include "async.h"
-#include "dbservice.h"
+#include "core/async.h"
 #include "shell/myapp.h"
 #include "shell/neustart.h"
 #include "shell/start.h"
+#include "store/dbservice.h"
 
 namespace {
 

@@ -7,11 +7,12 @@
 #include "../tests/warte.h"
 #include "benchmain.h"
 #include "carsim.h"
-#include "clock.h"
-#include "cloudtransport.h"
-#include "daciabefehle.h"
-#include "globals.h"
-#include "ladedaten.h"
+#include "cloud/autodaten.h"
+#include "cloud/cloudtransport.h"
+#include "cloud/daciabefehle.h"
+#include "core/clock.h"
+#include "state/globals.h"
+#include "store/ladedaten.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 
 #include "../tests/warte.h"
 #include "benchmain.h"
-#include "clock.h"
-#include "dbservice.h"
-#include "globals.h"
-#include "ladedaten.h"
-#include "sequenzen.h"
-#include "speicherdaten.h"
+#include "core/clock.h"
+#include "cycle/sequenzen.h"
+#include "state/globals.h"
+#include "store/dbservice.h"
+#include "store/ladedaten.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void InsertElementFullLog(benchmark::State& state) {
     VollerSpeicher s;
     int n = 0;
     for (auto _ : state) {
-        warte(Logging::insertElement(QStringLiteral("Hole Cockpit Daten OK %1").arg(++n)));
+        warte(insertElement(QStringLiteral("Hole Cockpit Daten OK %1").arg(++n)));
     }
 }
 

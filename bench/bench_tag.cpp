@@ -23,8 +23,8 @@
 
 #include "../tests/szenarioumgebung.h"
 #include "carsim.h"
-#include "cloudtransport.h"
-#include "dbservice.h"
+#include "cloud/cloudtransport.h"
+#include "store/dbservice.h"
 
 namespace {
 

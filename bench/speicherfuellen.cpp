@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "../tests/warte.h"
-#include "clock.h"
-#include "dbservice.h"
-#include "globals.h"
-#include "speicherdaten.h"
+#include "core/clock.h"
+#include "state/globals.h"
+#include "store/dbservice.h"
+#include "store/speicherdaten.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
         QStringLiteral("A daily charge programme \"end at\" this time (HH:mm)."),
         QStringLiteral("zeit"));
     const QCommandLineOption fahrten({QStringLiteral("fahrten")},
-                                     QStringLiteral("Rows of the trip table."),
-                                     QStringLiteral("n"), QStringLiteral("20"));
+                                     QStringLiteral("Rows of the trip table."), QStringLiteral("n"),
+                                     QStringLiteral("20"));
     p.addOptions({dokumente, sprache, login, aus, programm, fahrten});
     p.process(app);
     if (!p.isSet(dokumente)) {

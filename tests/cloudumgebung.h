@@ -3,8 +3,8 @@
 #include <kelvaro_build.h>
 
 #include "carsim.h"
-#include "cloudtransport.h"
-#include "dbservice.h"
+#include "cloud/cloudtransport.h"
+#include "store/dbservice.h"
 #include "testumgebung.h"
 
 // A test against the cloud simulator on loopback: the client's requests are

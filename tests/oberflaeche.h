@@ -9,11 +9,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "async.h"
-#include "clock.h"
-#include "fahrzeugsteuerung.h"
-#include "globals.h"
+#include "core/async.h"
+#include "core/clock.h"
 #include "l10n/app_localizations.h"
+#include "state/fahrzeugsteuerung.h"
+#include "state/globals.h"
 #include "warte.h"
 
 // Stands in for the cloud and the control: counts the queries and does what

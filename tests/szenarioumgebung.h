@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
-#include "clock.h"
-#include "globals.h"
-#include "sequenzen.h"
-#include "speicherdaten.h"
+#include "core/clock.h"
+#include "cycle/sequenzen.h"
+#include "state/globals.h"
+#include "store/speicherdaten.h"
 #include "warte.h"
 
 namespace szenario {

@@ -12,10 +12,11 @@
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/card_statistik.h"
 #include "cards/langdruckknopf.h"
-#include "datumzeit.h"
-#include "ladedaten.h"
+#include "control/ladezeit.h"
+#include "core/datumzeit.h"
 #include "oberflaeche.h"
-#include "speicherdaten.h"
+#include "store/ladedaten.h"
+#include "store/speicherdaten.h"
 
 void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -117,8 +118,7 @@ TEST_F(KartenTest, StatuskarteZeilenMitUndOhneServer) {
     ASSERT_EQ(zeilen.size(), 7);
     EXPECT_EQ(zeilen[0], (QStringList{"Last Proxy Query:", "10.03.2026 11:59"}));
     EXPECT_EQ(zeilen[1][0], "Nächste Abfrage DS:");
-    EXPECT_EQ(zeilen[1][1],
-              datumzeit::format(LadeKlimaKonfig::NaechsteDaciaAbfrage(), datumzeit::datum));
+    EXPECT_EQ(zeilen[1][1], datumzeit::format(NaechsteDaciaAbfrage(), datumzeit::datum));
 }
 
 TEST_F(KartenTest, LetzterKontaktRotNachFehlgeschlagenerAbfrage) {
@@ -429,7 +429,7 @@ TEST_F(KartenTest, StundenDialog) {
     };
     for (const Fall& f : faelle) {
         globals::config->daciaAbfrageAusStd = 3;
-        ::warte(speicherDaten(QStringLiteral("config")));
+        ::warte(speicherDaten(Schluessel::config));
         CardDaciaServerAbfrage karte;
         karte.show();
         // The long press of a touch screen is the context menu gesture on the desktop.

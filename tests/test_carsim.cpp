@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "carsim.h"
-#include "clock.h"
-#include "datumzeit.h"
-#include "jsonleser.h"
+#include "core/clock.h"
+#include "core/datumzeit.h"
+#include "records/jsonleser.h"
 
 using carsim::Calls;
 using carsim::CarSim;

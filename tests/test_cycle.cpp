@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "dbservice.h"
-#include "fahrzeugsteuerung.h"
-#include "ladedaten.h"
-#include "minutentakt.h"
-#include "sequenzen.h"
-#include "speicherdaten.h"
+#include "cycle/minutentakt.h"
+#include "cycle/sequenzen.h"
+#include "state/fahrzeugsteuerung.h"
+#include "store/dbservice.h"
+#include "store/ladedaten.h"
+#include "store/speicherdaten.h"
 #include "testumgebung.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "cloud/autodaten.h"
+#include "cloud/daciabefehle.h"
 #include "cloudumgebung.h"
-#include "daciabefehle.h"
-#include "ladedaten.h"
-#include "sequenzen.h"
+#include "cycle/sequenzen.h"
+#include "store/ladedaten.h"
 
 using carsim::Calls;
 using carsim::Endpoint;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "dbservice.h"
-#include "ladedaten.h"
+#include "store/dbservice.h"
+#include "store/ladedaten.h"
+#include "store/logeintrag.h"
 #include "testumgebung.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 class Log : public KelvaroTest {
   protected:
     QStringList zeilen() { return globals::logging->verbindungen; }
-    void log(const char* text) { warte(Logging::insertElement(QString::fromUtf8(text))); }
+    void log(const char* text) { warte(insertElement(QString::fromUtf8(text))); }
     QStringList gespeichert() {
         return DBservice::lies<Logging>(sammlungen::LoggingDB).verbindungen;
     }
@@ -57,11 +58,9 @@ TEST_F(Log, UnreadableStoredLogStartsAgain) {
 
 TEST_F(Log, DeleteLastelementTrimsOldest) {
     Logging l{{"c", "b", "a"}};
-    globals::config->loglaenge = 5;
-    l.deleteLastelement();
+    l.deleteLastelement(5);
     EXPECT_EQ(l.verbindungen.size(), 3);
-    globals::config->loglaenge = 1;
-    l.deleteLastelement();
+    l.deleteLastelement(1);
     EXPECT_EQ(l.verbindungen, QStringList{"c"});
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "datumzeit.h"
+#include "control/ladezeit.h"
+#include "core/datumzeit.h"
 #include "testumgebung.h"
 
 namespace {
@@ -336,12 +337,12 @@ TEST_F(Records, ContactPauseEndsInModeAus) {
     Config& c = *globals::config;
     c.daciaKontaktMode = DaciaKontaktMode::Stunden;
     c.daciaAbfrageAusBis = jetzt().addSecs(60);
-    warte(c.daciaAbfrageTest());
+    warte(daciaAbfrageTest());
     EXPECT_EQ(c.daciaKontaktMode, DaciaKontaktMode::Stunden);
     EXPECT_FALSE(c.daciaAbfrageEin);
 
     c.daciaAbfrageAusBis = jetzt().addSecs(-60);
-    warte(c.daciaAbfrageTest());
+    warte(daciaAbfrageTest());
     EXPECT_EQ(c.daciaKontaktMode, DaciaKontaktMode::Aus);
     EXPECT_TRUE(c.daciaAbfrageEin);
 }

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 
-#include "auswertungen.h"
+#include "cloud/daciabefehle.h"
 #include "cloudumgebung.h"
-#include "daciabefehle.h"
-#include "lademanagement.h"
+#include "control/auswertungen.h"
+#include "control/lademanagement.h"
+#include "control/statistiksetzen.h"
 
 using carsim::Endpoint;
 using carsim::Fault;
@@ -448,7 +449,7 @@ class Verbrauch : public KelvaroTest {
         globals::autoInfos->cockpit.totalMileage = km;
         globals::autoInfos->batteryStatus.batteryLevel = stand;
         globals::ladeKlimaKonfig->letzterBatteriewert = vorher;
-        warte(globals::statistik->statistikSetzen());
+        warte(statistikSetzen(globals::statistik.get()));
     }
     Statistik& s() { return *globals::statistik; }
 };

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <QFileInfo>
 
-#include "dbservice.h"
-#include "ladedaten.h"
-#include "serverspeicher.h"
-#include "speicherdaten.h"
+#include "store/dbservice.h"
+#include "store/ladedaten.h"
+#include "store/serverspeicher.h"
+#include "store/speicherdaten.h"
 #include "testumgebung.h"
 
 namespace {
@@ -27,20 +27,20 @@ class Store : public KelvaroTest {
 };
 
 TEST_F(Store, FreshStoreYieldsDefaults) {
-    DBservice db;
-    EXPECT_EQ(warte(db.loadLogging()).verbindungen.size(), 0);
-    EXPECT_EQ(warte(db.loadCockpit()).totalMileage, 0);
-    EXPECT_EQ(warte(db.loadExtern()), (Extern{false, false}));
-    EXPECT_EQ(warte(db.loadConfigDB()), Config::create());
-    EXPECT_EQ(warte(db.loadArbeitsdaten()).befehlLadenSart, 0);
-    EXPECT_EQ(warte(db.loadStatistik()).fahrtListe.size(), 1u);
-    EXPECT_EQ(warte(db.loadDaciaAnmeldedatenDB()).daciaName, "DaciaLoginName");
-    EXPECT_EQ(warte(db.loadHvacStatus()).hvacStatus, "off");
+    namespace d = sammlungen;
+    EXPECT_EQ(DBservice::lies<Logging>(d::LoggingDB).verbindungen.size(), 0);
+    EXPECT_EQ(DBservice::lies<Cockpit>(d::CockpitDB).totalMileage, 0);
+    EXPECT_EQ(DBservice::lies<Extern>(d::ExternDB), (Extern{false, false}));
+    EXPECT_EQ(DBservice::lies<Config>(d::ConfigDB), Config::create());
+    EXPECT_EQ(DBservice::lies<Arbeitsdaten>(d::ArbeitsdatenDB).befehlLadenSart, 0);
+    EXPECT_EQ(DBservice::lies<Statistik>(d::StatistikDB).fahrtListe.size(), 1u);
+    EXPECT_EQ(DBservice::lies<DaciaAnmeldedaten>(d::DaciaAnmeldedatenDB).daciaName,
+              "DaciaLoginName");
+    EXPECT_EQ(DBservice::lies<HvacStatus>(d::HvacStatusDB).hvacStatus, "off");
 }
 
 TEST_F(Store, FileIsPrivateWalAndHoldsAllCollections) {
-    DBservice db;
-    warte(db.saveConfigDB(Config::create()));
+    DBservice::schreibe(sammlungen::ConfigDB, Config::create());
     const QString pfad = dir.filePath(QStringLiteral("kelvaro.sqlite"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(pfad).constData(), &st), 0);
@@ -68,27 +68,25 @@ TEST_F(Store, FileIsPrivateWalAndHoldsAllCollections) {
 TEST_F(Store, OpensOncePerProcessAndKeepsOneDocument) {
     const int vorher = DBservice::oeffnungen();
     for (int i = 0; i < 50; ++i) {
-        DBservice db;
+        DBservice::openDB();
     }
     EXPECT_EQ(DBservice::oeffnungen(), vorher + 1);
 
-    DBservice db;
     Config c = Config::create();
-    warte(db.saveConfigDB(c));
+    DBservice::schreibe(sammlungen::ConfigDB, c);
     c.ladebegrenzung = 95;
-    warte(db.saveConfigDB(c));
+    DBservice::schreibe(sammlungen::ConfigDB, c);
     EXPECT_EQ(dokumente("ConfigDB"), 1);
-    EXPECT_EQ(warte(db.loadConfigDB()).ladebegrenzung, 95);
+    EXPECT_EQ(DBservice::lies<Config>(sammlungen::ConfigDB).ladebegrenzung, 95);
     EXPECT_EQ(*DBservice::leseText(sammlungen::ConfigDB), c.toJson().dump());
 }
 
 TEST_F(Store, LoadedRecordEqualsReaderOfItsJson) {
-    DBservice db;
     Extern e{true, false};
-    warte(db.saveExtern(e));
+    DBservice::schreibe(sammlungen::ExternDB, e);
     // The stored form never carries a pending request.
-    EXPECT_EQ(warte(db.loadExtern()), Extern::fromJson(e.toJson()));
-    EXPECT_FALSE(warte(db.loadExtern()).ladenStart);
+    EXPECT_EQ(DBservice::lies<Extern>(sammlungen::ExternDB), Extern::fromJson(e.toJson()));
+    EXPECT_FALSE(DBservice::lies<Extern>(sammlungen::ExternDB).ladenStart);
 }
 
 TEST_F(Store, UnreadableClimateDocumentDoesNotStopLoading) {

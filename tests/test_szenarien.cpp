@@ -7,10 +7,10 @@
 #include <chrono>
 #include <functional>
 
-#include "async.h"
 #include "cloudumgebung.h"
-#include "dbservice.h"
-#include "ladedaten.h"
+#include "core/async.h"
+#include "store/dbservice.h"
+#include "store/ladedaten.h"
 #include "szenarioumgebung.h"
 
 using carsim::Endpoint;

@@ -8,8 +8,8 @@
 
 #include "cards/card_akkuanzeige.h"
 #include "cards/card_datenanzeige.h"
+#include "cards/card_ladenprogrammieren.h"
 #include "l10n/localization_extension.h"
-#include "ladedaten.h"
 #include "oberflaeche.h"
 #include "shell/bildschirm.h"
 #include "shell/dialoge.h"
@@ -20,7 +20,8 @@
 #include "shell/sprachwahl.h"
 #include "shell/start.h"
 #include "shell/titelleiste.h"
-#include "speicherdaten.h"
+#include "store/ladedaten.h"
+#include "store/speicherdaten.h"
 
 void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -193,6 +194,25 @@ TEST_F(FensterTest, NurDieEinstellungenZeichnenBeimSchliessenNeu) {
     }
 }
 
+TEST_F(FensterTest, EinrichtenOeffnetDasProgrammUndZeichnetNachDemSpeichernNeu) {
+    auto app = baue();
+    auto* karte = static_cast<CardLadenProgrammieren*>(app->home()->karten()[2]);
+    EXPECT_FALSE(karte->einrichtenKnopf()->isEnabled());
+    app->navigator()->registriere(QStringLiteral("/FormLadeprogramm"), [] { return new Probe; });
+    app->home()->refreshHome();
+    ASSERT_TRUE(karte->einrichtenKnopf()->isEnabled());
+
+    for (const bool gespeichert : {false, true}) {
+        globals::autoInfos->batteryStatus.batteryLevel += 10;
+        const QString vorher = balken(*app);
+        QTest::mouseClick(karte->einrichtenKnopf(), Qt::LeftButton);
+        ASSERT_NE(app->navigator()->oben(), nullptr);
+        app->navigator()->oben()->schliessen(gespeichert);
+        hintergrundAbwarten();
+        EXPECT_EQ(balken(*app) != vorher, gespeichert);
+    }
+}
+
 TEST_F(FensterTest, SprachwechselSpeichertUndStartetNeuDieOberflaecheBleibt) {
     auto app = baue();
     int neustarts = 0;
@@ -203,7 +223,7 @@ TEST_F(FensterTest, SprachwechselSpeichertUndStartetNeuDieOberflaecheBleibt) {
     app->home()->refreshHome();
     EXPECT_EQ(datenUeberschrift(*app), "Data");
     globals::config.reset();
-    warte(ladeDaten(QStringLiteral("config")));
+    warte(ladeDaten(Schluessel::config));
     EXPECT_EQ(globals::config->sprache, "de");
 }
 
@@ -295,15 +315,15 @@ TEST_F(FensterTest, AktualisierenMitFehlerSchliesstDenLadescreenUndZeichnetNeu) 
 TEST_F(FensterTest, AktualisierenSetztDenKnopfmerkerUndProtokolliertNurGenau) {
     for (const bool genau : {true, false}) {
         globals::config->logGenau = genau;
-        ::warte(speicherDaten(QStringLiteral("config")));
+        ::warte(speicherDaten(Schluessel::config));
         globals::logging->verbindungen.clear();
-        ::warte(speicherDaten(QStringLiteral("logging")));
+        ::warte(speicherDaten(Schluessel::logging));
         auto app = baue();
         warte(app->home()->aktualisieren());
         EXPECT_EQ(globals::logging->verbindungen.join('\n').contains("Foreground Button"), genau);
         EXPECT_EQ(LadescreenService::anzahl(app->home()), 0);
         globals::ladeKlimaKonfig.reset();
-        warte(ladeDaten(QStringLiteral("ladeKlimaKonfig")));
+        warte(ladeDaten(Schluessel::ladeKlimaKonfig));
         EXPECT_TRUE(globals::ladeKlimaKonfig->buttonHoleAutoDaten);
     }
 }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <type_traits>
 
-#include "clock.h"
-#include "globals.h"
+#include "core/clock.h"
+#include "state/globals.h"
 #include "warte.h"
 
 // Every test starts with a clean registry, an empty documents directory and a

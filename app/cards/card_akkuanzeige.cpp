@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "clock.h"
-#include "datumzeit.h"
-#include "globals.h"
+#include "core/clock.h"
+#include "core/datumzeit.h"
 #include "l10n/localization_extension.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "async.h"
 #include "cards/langdruckknopf.h"
-#include "clock.h"
-#include "datumzeit.h"
-#include "globals.h"
-#include "speicherdaten.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/datumzeit.h"
+#include "state/globals.h"
+#include "store/speicherdaten.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace {
 constexpr int kStellen = 5;
 
 void speichereConfig() {
-    ohneWarten(speicherDaten(QStringLiteral("config")));
+    ohneWarten(speicherDaten(Schluessel::config));
 }
 
 void markiere(QPushButton* knopf, bool gewaehlt) {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "aufzaehlungen.h"
+#include "records/aufzaehlungen.h"
 
 #include "cards/karte.h"
 

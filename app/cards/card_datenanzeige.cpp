@@ -2,9 +2,10 @@
 
 #include <QLabel>
 
-#include "datumzeit.h"
-#include "globals.h"
+#include "control/ladezeit.h"
+#include "core/datumzeit.h"
 #include "l10n/localization_extension.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ void CardDatenanzeige::neuZeichnen() {
     leereZeilen();
     if (globals::configProxyServer->proxyBenutzen) {
         zeileAnzeigen(sp.letzteAbfrageProxy(), datum(globals::lokaleDaten->letzteProxyAbfrage));
-        zeileAnzeigen(QStringLiteral("Nächste Abfrage DS:"),
-                      datum(LadeKlimaKonfig::NaechsteDaciaAbfrage()));
+        zeileAnzeigen(QStringLiteral("Nächste Abfrage DS:"), datum(NaechsteDaciaAbfrage()));
     }
     zeileAnzeigen(sp.letzteAbfrageDS(), datum(k.letzteAbfrage));
     KartenZeile* kontakt = zeileAnzeigen(sp.letzterKontaktDS(), datum(k.letzterKontakt));

@@ -5,15 +5,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "async.h"
-#include "datumzeit.h"
-#include "globals.h"
+#include "core/async.h"
+#include "core/datumzeit.h"
+#include "cycle/sequenzen.h"
 #include "l10n/localization_extension.h"
-#include "logging.h"
-#include "sequenzen.h"
 #include "shell/dialoge.h"
 #include "shell/navigator.h"
-#include "speicherdaten.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const QString kRoute = QStringLiteral("/FormKlimaanlage");
 // The evaluation reloads the programme from the store first, so it may only
 // start once the start request is saved there.
 QCoro::Task<> speichernUndAuswerten() {
-    co_await speicherDaten(QStringLiteral("ladeKlimaKonfig"));
+    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
     co_await ladenAuswertungAusfuehrung();
 }
 
@@ -75,7 +75,7 @@ void KlimaStarten::neuZeichnen() {
 
 void KlimaStarten::sofortStarten() {
     globals::ladeKlimaKonfig->klimaSofortStarten = true;
-    ohneWarten(Logging::insertElement(QStringLiteral("Klima sofort Start Button gedrückt")));
+    ohneWarten(insertElement(QStringLiteral("Klima sofort Start Button gedrückt")));
     ohneWarten(speichernUndAuswerten());
     showAlertDialog(this, QStringLiteral("Befehl"), QStringLiteral("Klima Starten wurde gesendet"));
 }

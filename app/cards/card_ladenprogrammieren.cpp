@@ -5,16 +5,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "async.h"
-#include "clock.h"
-#include "datumzeit.h"
-#include "globals.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/datumzeit.h"
+#include "cycle/sequenzen.h"
 #include "l10n/localization_extension.h"
-#include "logging.h"
-#include "sequenzen.h"
 #include "shell/dialoge.h"
 #include "shell/navigator.h"
-#include "speicherdaten.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ QCoro::Task<> CardLadenProgrammieren::stop() {
     const QString gesendet = sp.ladenStoppenWurdeGesendet();
 
     globals::ladeKlimaKonfig->stop = true;
-    co_await Logging::insertElement(sp.stopButtonGedrueckt());
-    co_await speicherDaten(QStringLiteral("ladeKlimaKonfig"));
+    co_await insertElement(sp.stopButtonGedrueckt());
+    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
     ohneWarten(ladenAuswertungAusfuehrung());
     if (selbst) {
         showAlertDialog(selbst, befehl, gesendet);
@@ -99,9 +99,9 @@ QCoro::Task<> CardLadenProgrammieren::sofortLaden() {
 
     globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beginnen_am;
     globals::ladeKlimaKonfig->ladenDatumZeit = jetzt();
-    co_await Logging::insertElement(sp.sofortLadenButtonGedrueckt());
-    co_await speicherDaten(QStringLiteral("ladeKlimaKonfig"));
-    co_await speicherDaten(QStringLiteral("arbeitsdaten"));
+    co_await insertElement(sp.sofortLadenButtonGedrueckt());
+    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
+    co_await speicherDaten(Schluessel::arbeitsdaten);
     co_await ladenAuswertungAusfuehrung();
     if (selbst) {
         showAlertDialog(selbst, befehl, gesendet);

@@ -1,8 +1,8 @@
 #include "cards/card_statistik.h"
 
 #include "cards/zahlformat.h"
-#include "datumzeit.h"
-#include "globals.h"
+#include "core/datumzeit.h"
+#include "state/globals.h"
 
 CardStatistik::CardStatistik(QWidget* parent) : Karte(parent) {
     neuZeichnen();

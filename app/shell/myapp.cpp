@@ -3,11 +3,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "globals.h"
 #include "shell/myhomepage.h"
 #include "shell/navigator.h"
 #include "shell/routen.h"
 #include "shell/sprachwahl.h"
+#include "state/globals.h"
 
 QString titel() {
     if (globals::daciaAnmeldedaten->daciaName == QLatin1String("DaciaLoginName")) {
@@ -32,7 +32,9 @@ MyApp::MyApp() : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
         " border-radius: 10px; }"
         " QFrame#zeile { background: palette(window); border-radius: 6px; }"
         " QFrame#titelleiste { background: palette(button);"
-        " border-bottom: 1px solid palette(midlight); }"));
+        " border-bottom: 1px solid palette(midlight); }"
+        // Dialogs keep an edge where no window manager draws a frame.
+        " QDialog { border: 1px solid palette(dark); }"));
     fenster_->setWindowTitle(home_->title());
 
     fenster_->setMinimumSize(400, 480);

@@ -8,25 +8,25 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "async.h"
-#include "ausgabe.h"
 #include "cards/card_akkuanzeige.h"
 #include "cards/card_daciaserverabfrage.h"
 #include "cards/card_datenanzeige.h"
 #include "cards/card_klimastarten.h"
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/card_statistik.h"
-#include "globals.h"
+#include "core/async.h"
+#include "core/ausgabe.h"
+#include "cycle/sequenzen.h"
 #include "l10n/localization_extension.h"
-#include "logging.h"
-#include "sequenzen.h"
 #include "shell/hinweise.h"
 #include "shell/ladescreen_service.h"
 #include "shell/navigator.h"
 #include "shell/neustart.h"
 #include "shell/symbole.h"
 #include "shell/titelleiste.h"
-#include "speicherdaten.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ QCoro::Task<> MyHomePage::spracheWaehlen(QString code) {
     QPointer<MyHomePage> selbst(this);
     globals::config->sprache = code;
     // Waited for, since the restart ends this process right after.
-    co_await speicherDaten(QStringLiteral("config"));
+    co_await speicherDaten(Schluessel::config);
     if (selbst && selbst->neustart_) {
         selbst->neustart_();
     }
@@ -235,12 +235,12 @@ QCoro::Task<> MyHomePage::aktualisieren() {
         Ladescreen overlay(this);
         try {
             if (globals::config->logGenau) {
-                co_await Logging::insertElement(zeile);
+                co_await insertElement(zeile);
             }
             globals::ladeKlimaKonfig->buttonHoleAutoDaten = true;
             // Waited for: the evaluation reloads the record from the store
             // first and would otherwise read the flag as it was.
-            co_await speicherDaten(QStringLiteral("ladeKlimaKonfig"));
+            co_await speicherDaten(Schluessel::ladeKlimaKonfig);
             co_await ladenAuswertungAusfuehrung();
         } catch (const std::exception& e) {
             ausgabe(QStringLiteral("Aktualisieren abgebrochen: ") + QString::fromUtf8(e.what()));

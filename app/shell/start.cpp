@@ -2,14 +2,14 @@
 
 #include <exception>
 
-#include "ausgabe.h"
-#include "sequenzen.h"
+#include "core/ausgabe.h"
+#include "cycle/sequenzen.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
 
 QCoro::Task<> starteAnwendung(std::unique_ptr<MyApp>& app, QString version, QString dokumente) {
     try {
-        co_await programmStart(version, dokumente);  // FIXME layers
+        co_await programmStartLaden(version, dokumente);
     } catch (const std::exception& e) {
         // The window opens all the same, on the defaults of what could not be read.
         ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()));

@@ -2,14 +2,14 @@
 
 #include <kelvaro_build.h>
 
-#include <clock.h>
-#include <jsonleser.h>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <stdexcept>
+#include "core/clock.h"
+#include "records/jsonleser.h"
 
 namespace carsim {
 

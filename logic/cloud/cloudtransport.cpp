@@ -1,0 +1,114 @@
+#include "cloud/cloudtransport.h"
+
+#include <kelvaro_build.h>
+#include <qcoro/qcoronetworkreply.h>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "core/laufzeit.h"
+
+namespace cloud {
+
+namespace {
+
+// One manager for the whole process; it lives as long as the event loop.
+QNetworkAccessManager& netz() {
+    static QNetworkAccessManager* n = new QNetworkAccessManager();
+    return *n;
+}
+
+QUrl ziel(const QString& adresse) {
+    const auto& gesetzt = laufzeit().cloudUmleitung;
+    const QString basis = gesetzt ? *gesetzt : QString::fromUtf8(kelvaro::build::cloudRoute);
+    if (basis.isEmpty()) {
+        return QUrl(adresse);
+    }
+    const QUrl original(adresse);
+    QString host = original.host();
+    if (original.port() != -1) {
+        host += QLatin1Char(':') + QString::number(original.port());
+    }
+    QUrl umgeleitet(basis + QLatin1Char('/') + host + original.path(QUrl::FullyEncoded));
+    umgeleitet.setQuery(original.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return umgeleitet;
+}
+
+QCoro::Task<CloudAntwort> sende(QByteArray methode, QString adresse, Kopfzeilen kopf,
+                                QByteArray body) {
+    const int zeitlimit = laufzeit().cloudZeitlimitMs;
+    QNetworkRequest anfrage(ziel(adresse));
+    anfrage.setTransferTimeout(zeitlimit);
+    anfrage.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, wert] : kopf) {
+        anfrage.setRawHeader(name, wert);
+    }
+    if (methode == "POST" && !anfrage.hasRawHeader("Content-Type")) {
+        // What Qt sends anyway for a body without a type, minus its warning.
+        anfrage.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> antwort(
+        methode == "GET" ? netz().get(anfrage) : netz().post(anfrage, body), [](QNetworkReply* r) {
+            r->disconnect();
+            r->deleteLater();
+        });
+    bool zuGross = false;
+    QObject::connect(antwort.get(), &QNetworkReply::downloadProgress, antwort.get(),
+                     [r = antwort.get(), &zuGross](qint64 empfangen, qint64) {
+                         if (empfangen > maxAntwortBytes && !zuGross) {
+                             zuGross = true;
+                             r->abort();
+                         }
+                     });
+    const bool fertig =
+        co_await qCoro(antwort.get()).waitForFinished(std::chrono::milliseconds(zeitlimit));
+    if (!fertig) {
+        antwort->abort();
+        throw TransportFehler("Cloud: keine vollständige Antwort in der Frist");
+    }
+    if (zuGross) {
+        throw TransportFehler("Cloud: Antwort zu groß");
+    }
+    const QVariant status = antwort->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto fehler = antwort->error();
+    // Codes below 200 are failures of the connection itself; above are
+    // answers of the server, which we judge by their status.
+    if (!status.isValid() || (fehler != QNetworkReply::NoError && fehler < 200)) {
+        throw TransportFehler("Cloud nicht erreichbar (Fehler " + std::to_string(int(fehler)) +
+                              ")");
+    }
+    co_return CloudAntwort{status.toInt(), antwort->readAll()};
+}
+
+}  // namespace
+
+QCoro::Task<CloudAntwort> get(QString adresse, Kopfzeilen kopf) {
+    return sende("GET", std::move(adresse), std::move(kopf), {});
+}
+
+QCoro::Task<CloudAntwort> post(QString adresse, Kopfzeilen kopf, QByteArray body) {
+    return sende("POST", std::move(adresse), std::move(kopf), std::move(body));
+}
+
+void setzeUmleitung(const QString& basis) {
+    laufzeit().cloudUmleitung = basis;
+}
+void setzeZeitlimit(int millisekunden) {
+    laufzeit().cloudZeitlimitMs = millisekunden;
+}
+
+QByteArray formular(const QList<QPair<QString, QString>>& felder) {
+    QByteArray text;
+    for (const auto& [name, wert] : felder) {
+        if (!text.isEmpty()) {
+            text += '&';
+        }
+        text += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(wert);
+    }
+    return text;
+}
+
+}  // namespace cloud

@@ -1,0 +1,444 @@
+#include "cloud/daciabefehle.h"
+
+#include <kelvaro_build.h>
+#include <charconv>
+#include <cmath>
+#include <tuple>
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+QString subDomain() {
+    return globals::daciaAnmeldedaten->loginServerAktuell == 2 ? QStringLiteral("accounts")
+                                                               : QStringLiteral("lb");
+}
+
+QString identitaet(const char* aufruf) {
+    return QStringLiteral("https://") + subDomain() + QLatin1Char('.') +
+           QString::fromUtf8(kelvaro::build::gigyaDomain) + QLatin1Char('/') +
+           QLatin1String(aufruf);
+}
+
+std::string kompakt(const Json& j) {
+    return j.dump();
+}
+
+QString ladeBefehl(const char* aktion) {
+    return QString::fromStdString(kompakt(
+        Json{{"data", {{"type", "ChargePauseResume"}, {"attributes", {{"action", aktion}}}}}}));
+}
+
+QCoro::Task<> logGenau(const QString& text) {
+    if (globals::config->logGenau) {
+        co_await insertElement(text);
+    }
+}
+
+bool kontaktAn() {
+    return globals::config->daciaKontaktMode == DaciaKontaktMode::An;
+}
+
+// The identity service answers 200 with its verdict in "statusCode".
+bool identitaetOk(const Json& antwort) {
+    const auto it = antwort.is_object() ? antwort.find("statusCode") : antwort.end();
+    return it != antwort.end() && it->is_number() && it->get<double>() == 200;
+}
+
+// An answer's body as JSON; null when it is none (or too deep to read).
+Json alsJson(const QByteArray& body) {
+    return liesJson(std::string_view(body.constData(), size_t(body.size()))).value_or(Json());
+}
+
+const Json* pfad(const Json& j, std::initializer_list<const char*> schluessel) {
+    const Json* w = &j;
+    for (const char* s : schluessel) {
+        if (!w->is_object() || !w->contains(s)) {
+            return nullptr;
+        }
+        w = &(*w)[s];
+    }
+    return w;
+}
+
+QString textOderLeer(const Json* w) {
+    return w != nullptr && w->is_string() ? QString::fromStdString(w->get<std::string>())
+                                          : QString();
+}
+
+// Building and reading the login requests stays out of the coroutines: their
+// braced lists of literals trip the compiler there.
+QByteArray loginFormular(const QString& apiKey) {
+    const DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
+    return cloud::formular({{QStringLiteral("ApiKey"), apiKey},
+                            {QStringLiteral("loginId"), d.daciaName},
+                            {QStringLiteral("password"), d.daciaPasswort},
+                            {QStringLiteral("include"), QStringLiteral("data")},
+                            {QStringLiteral("sessionExpiration"), QStringLiteral("60")}});
+}
+
+Kopfzeilen loginKopf() {
+    return {{"User-Agent", "YourApp/1.0"}, {"Content-Type", "application/x-www-form-urlencoded"}};
+}
+
+QByteArray tokenFormular(const QString& loginToken, const QString& apiKey) {
+    return cloud::formular(
+        {{QStringLiteral("login_token"), loginToken},
+         {QStringLiteral("ApiKey"), apiKey},
+         {QStringLiteral("fields"), QStringLiteral("data.personId,data.gigyaDataCenter")},
+         {QStringLiteral("expiration"), QStringLiteral("87000")}});
+}
+
+// Login token and person id of an accepted login, or empty texts.
+std::pair<QString, QString> liesLogin(const QByteArray& body) {
+    const Json j = alsJson(body);
+    if (!identitaetOk(j)) {
+        return {};
+    }
+    return {textOderLeer(pfad(j, {"sessionInfo", "cookieValue"})),
+            textOderLeer(pfad(j, {"data", "personId"}))};
+}
+
+QString liesIdToken(const QByteArray& body) {
+    const Json j = alsJson(body);
+    return identitaetOk(j) ? textOderLeer(pfad(j, {"id_token"})) : QString();
+}
+
+QString liesAccount(const QByteArray& body) {
+    const Json j = alsJson(body);
+    const Json* konten = pfad(j, {"accounts"});
+    if (konten == nullptr || !konten->is_array() || konten->empty()) {
+        return {};
+    }
+    return textOderLeer(pfad((*konten)[0], {"accountId"}));
+}
+
+// "data" -> "attributes" of a parsed vehicle API answer; an answer without them is an error.
+const Json& attribute(const Json& antwort, const QString& path) {
+    const Json* a = pfad(antwort, {"data", "attributes"});
+    if (a == nullptr) {
+        throw LeseFehler("Antwort ohne data.attributes: " + path.toStdString());
+    }
+    return *a;
+}
+
+}  // namespace
+
+QString reellText(double wert) {
+    if (std::isfinite(wert) && wert == std::floor(wert) && std::fabs(wert) < 1e15) {
+        return QString::number(wert, 'f', 1);
+    }
+    char puffer[32];
+    const auto ende = std::to_chars(puffer, puffer + sizeof puffer, wert);
+    return QString::fromLatin1(puffer, ende.ptr - puffer);
+}
+
+QString DaciaBefehle::identitaetsSchluessel(const QString& country) {
+    namespace b = kelvaro::build;
+    const std::pair<const char*, const char*> schluessel[] = {{"DE", b::gigyaKeyDE},
+                                                              {"AT", b::gigyaKeyAT},
+                                                              {"SE", b::gigyaKeySE},
+                                                              {"GB", b::gigyaKeyGB},
+                                                              {"IT", b::gigyaKeyIT}};
+    for (const auto& [land, key] : schluessel) {
+        if (country == QLatin1String(land)) {
+            return QString::fromUtf8(key);
+        }
+    }
+    return {};
+}
+
+DaciaBefehle::DaciaBefehle()
+    : gigyaUrl(identitaet("accounts.login")),
+      gigyaUrl2(identitaet("accounts.getJWT")),
+      gigyaApiKey(identitaetsSchluessel(globals::daciaAnmeldedaten->country)),
+      kamereonRootUrl(QString::fromUtf8(kelvaro::build::kamereonUrl)),
+      kamereonApiKey(QString::fromUtf8(kelvaro::build::kamereonKey)),
+      battery{{QStringLiteral("loadUrl"), QStringLiteral("charge/pause-resume")},
+              {QStringLiteral("stop"), ladeBefehl("pause")},
+              {QStringLiteral("start"), ladeBefehl("resume")},
+              {QStringLiteral("statusUrl"), QStringLiteral("battery-status")}},
+      klima{{QStringLiteral("startUrl"), QStringLiteral("actions/hvac-start")},
+            {QStringLiteral("startJson"),
+             QString::fromStdString(kompakt(
+                 Json{{"data",
+                       {{"type", "HvacStart"},
+                        {"attributes", {{"action", "start"}, {"targetTemperature", "21"}}}}}}))},
+            {QStringLiteral("statusUrl"), QStringLiteral("hvac-status")}} {}
+
+Kopfzeilen DaciaBefehle::header() const {
+    return {{"apikey", kamereonApiKey.toUtf8()},
+            {"x-gigya-id_token", globals::daciaAnmeldedaten->id_token.toUtf8()},
+            {"Content-type", "application/vnd.api+json"}};
+}
+
+QString DaciaBefehle::befehlsUrl(const QString& version, const QString& path) const {
+    const DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
+    const QString dienst =
+        path == battery.value(QStringLiteral("loadUrl"))
+            ? QStringLiteral("kcm/v") + version + QStringLiteral("/vehicles")
+            : QStringLiteral("kca/car-adapter/v") + version + QStringLiteral("/cars");
+    return kamereonRootUrl + QStringLiteral("/commerce/v1/accounts/") + d.accountId +
+           QStringLiteral("/kamereon/") + dienst + QLatin1Char('/') + d.vin + QLatin1Char('/') +
+           path + QStringLiteral("?country=") + d.country;
+}
+
+QCoro::Task<QString> DaciaBefehle::anmeldung() {
+    if (!kontaktAn()) {
+        co_await insertElement(QStringLiteral("DaciaAbfrage aus: Anmeldung"));
+        co_return QStringLiteral("DaciaAbfrage aus: Anmeldung");
+    }
+    if (gigyaApiKey.isEmpty()) {
+        // No identity key for this country: nothing is sent.
+        co_await insertElement(QStringLiteral("Anmeldung Fehler: Land ") +
+                               globals::daciaAnmeldedaten->country +
+                               QStringLiteral(" wird nicht unterstützt"));
+        co_return QStringLiteral("gigya1 Fehler");
+    }
+
+    // Step 1: login name and password give a login token and the person id.
+    QString loginToken;
+    QString personId;
+    try {
+        const CloudAntwort a =
+            co_await cloud::post(gigyaUrl, loginKopf(), loginFormular(gigyaApiKey));
+        std::tie(loginToken, personId) = liesLogin(a.body);
+    } catch (const TransportFehler&) {
+    }
+    if (loginToken.isEmpty() || personId.isEmpty()) {
+        co_await logGenau(QStringLiteral("gigya1 Anmeldung Fehler"));
+        co_return QStringLiteral("gigya1 Fehler");
+    }
+    co_await logGenau(QStringLiteral("gigya1 Anmeldung OK"));
+
+    // Step 2: the login token gives the identity token.
+    QString idToken;
+    try {
+        const CloudAntwort a =
+            co_await cloud::post(gigyaUrl2, {}, tokenFormular(loginToken, gigyaApiKey));
+        idToken = liesIdToken(a.body);
+    } catch (const TransportFehler&) {
+    }
+    if (idToken.isEmpty()) {
+        co_await logGenau(QStringLiteral("gigya2 Anmeldung Fehler"));
+        co_return QStringLiteral("gigya2 Fehler");
+    }
+    co_await insertElement(QStringLiteral("gigya2 Anmeldung OK"));
+    globals::daciaAnmeldedaten->id_token = idToken;
+
+    // Step 3: the vehicle API account of the person.
+    QString accountId;
+    try {
+        const CloudAntwort a = co_await cloud::get(
+            kamereonRootUrl + QStringLiteral("/commerce/v1/persons/") + personId +
+                QStringLiteral("?country=") + globals::daciaAnmeldedaten->country,
+            header());
+        if (a.status == 200) {
+            accountId = liesAccount(a.body);
+        }
+    } catch (const TransportFehler&) {
+    }
+    if (accountId.isEmpty()) {
+        co_await logGenau(QStringLiteral("kamereon Anmeldung Fehler"));
+        co_return QStringLiteral("kamereon Fehler");
+    }
+    co_await logGenau(QStringLiteral("kamereon Anmeldung ok"));
+    globals::daciaAnmeldedaten->accountId = accountId;
+    globals::daciaAnmeldedaten->tokenTime = jetzt();
+    ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));
+    co_return QStringLiteral("ok");
+}
+
+QCoro::Task<bool> DaciaBefehle::tokenalterTest() {
+    const DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
+    QDateTime grenze;
+    switch (d.tokenModeAktuell) {
+        case 1:
+            grenze = jetzt().addSecs(-qint64(tokenDelay) * 3600);
+            break;
+        case 2:
+            grenze = jetzt().addSecs(-qint64(globals::config->zyklus - 2) * 60);
+            break;
+        default:
+            grenze = jetzt();
+            break;
+    }
+    if (d.tokenTime < grenze) {
+        co_await anmeldung();
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> DaciaBefehle::tokenReset() {
+    globals::daciaAnmeldedaten->tokenTime = jetzt().addSecs(-24 * 3600);
+    ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));
+    if (globals::config->logGenau) {
+        ohneWarten(insertElement(QStringLiteral("Token Reset")));
+    }
+    co_return co_await tokenalterTest();
+}
+
+template <class T>
+QCoro::Task<std::optional<T>> DaciaBefehle::getDaten(QString version, QString path,
+                                                     T (*reader)(const Json&)) {
+    if (!co_await tokenalterTest()) {
+        co_return std::nullopt;
+    }
+    const QString adresse = befehlsUrl(version, path);
+    if (!kontaktAn()) {
+        co_await insertElement(QStringLiteral("DaciaAbfrage aus: HoleDaten"));
+        co_return std::nullopt;
+    }
+    const CloudAntwort a = co_await cloud::get(adresse, header());
+    if (a.status != 200) {
+        co_return std::nullopt;
+    }
+    const Json antwort = alsJson(a.body);
+    co_return reader(attribute(antwort, path));
+}
+
+template QCoro::Task<std::optional<BatteryStatus>> DaciaBefehle::getDaten(
+    QString, QString, BatteryStatus (*)(const Json&));
+template QCoro::Task<std::optional<Cockpit>> DaciaBefehle::getDaten(QString, QString,
+                                                                    Cockpit (*)(const Json&));
+template QCoro::Task<std::optional<Location>> DaciaBefehle::getDaten(QString, QString,
+                                                                     Location (*)(const Json&));
+template QCoro::Task<std::optional<HvacStatus>> DaciaBefehle::getDaten(QString, QString,
+                                                                       HvacStatus (*)(const Json&));
+
+QCoro::Task<std::optional<BatteryStatus>> DaciaBefehle::holeBattery() {
+    auto& k = globals::ladeKlimaKonfig;
+    k->letzteAbfrage = jetzt();
+    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
+    const int vorherStand = globals::autoInfos->batteryStatus.batteryLevel;
+    const double vorherStatus = globals::autoInfos->batteryStatus.chargingStatus;
+
+    const std::optional<BatteryStatus> b = co_await getDaten(
+        QStringLiteral("2"), battery.value(QStringLiteral("statusUrl")), &BatteryStatus::fromJson);
+    if (!b) {
+        DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
+        if (d.loginServerAuswahl == 0) {
+            d.loginServerAktuell = d.loginServerAktuell == 1 ? 2 : 1;
+            co_await insertElement(
+                QStringLiteral("Tausche Login-Server zu %1").arg(d.loginServerAktuell));
+            ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));
+        }
+        co_await insertElement(globals::config->logGenau
+                                   ? QStringLiteral("Hole Batterie Daten Fehler")
+                                   : QStringLiteral("Hole Daten fehler"));
+        globals::arbeitsdaten->batteryHoleFehler = true;
+    } else {
+        // Another run may have stored a newer report meanwhile; the previous
+        // values are those of the report before this one.
+        if (globals::autoInfos->batteryStatus.batteryLevel > vorherStand ||
+            k->letzterKontakt < jetzt().addSecs(600)) {
+            k->letzterBatteriewert = vorherStand;
+            k->letzterChargingStatus = vorherStatus;
+            co_await speicherDaten(Schluessel::ladeKlimaKonfig);
+        }
+        k->letzterKontakt = jetzt();
+        co_await speicherDaten(Schluessel::ladeKlimaKonfig);
+        co_await insertElement(QStringLiteral("Batterie %1% Charging %2 Plugin %3")
+                                   .arg(b->batteryLevel)
+                                   .arg(reellText(b->chargingStatus))
+                                   .arg(b->plugStatus));
+        globals::arbeitsdaten->batteryHoleFehler = false;
+    }
+    co_await speicherDaten(Schluessel::arbeitsdaten);
+    co_return b;
+}
+
+namespace {
+
+// The three smaller queries differ only in resource and log lines.
+template <class T>
+QCoro::Task<std::optional<T>> holeEinfach(DaciaBefehle& client, QString version, QString path,
+                                          T (*reader)(const Json&), const char* art) {
+    const std::optional<T> r = co_await client.getDaten(version, path, reader);
+    co_await logGenau(
+        QStringLiteral("Hole %1 Daten %2")
+            .arg(QLatin1String(art), r ? QStringLiteral("OK") : QStringLiteral("Fehler")));
+    co_return r;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Cockpit>> DaciaBefehle::holeCokpit() {
+    return holeEinfach(*this, QStringLiteral("1"), cockpitUrl, &Cockpit::fromJson, "Cockpit");
+}
+
+QCoro::Task<std::optional<Location>> DaciaBefehle::holeLocation() {
+    return holeEinfach(*this, QStringLiteral("1"), locationUrl, &Location::fromJson, "Location");
+}
+
+QCoro::Task<std::optional<HvacStatus>> DaciaBefehle::holeKlima() {
+    return holeEinfach(*this, QStringLiteral("1"), klima.value(QStringLiteral("statusUrl")),
+                       &HvacStatus::fromJson, "Klima");
+}
+
+QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) {
+    Arbeitsdaten& a = *globals::arbeitsdaten;
+    const bool start = aktion == QLatin1String("start");
+    int& zaehler = start ? a.befehlLadenSart : a.befehlLadenStopp;
+    if (++zaehler == 4) {
+        zaehler = 0;
+        if (start && globals::autoInfos->batteryStatus.plugStatus == 3) {
+            a.plugin3Fehler = true;
+        }
+        co_await insertElement(start ? QStringLiteral("Befehl Laden Start gelöscht")
+                                     : QStringLiteral("Befehl Laden Stopp gelöscht"));
+    }
+    co_await speicherDaten(Schluessel::arbeitsdaten);
+    if (!co_await tokenalterTest()) {
+        co_return std::nullopt;
+    }
+    if (!kontaktAn()) {
+        co_await insertElement(QStringLiteral("DaciaAbfrage aus: Laden ") + aktion);
+        co_return std::nullopt;
+    }
+    const CloudAntwort antwort = co_await cloud::post(
+        befehlsUrl(QStringLiteral("1"), battery.value(QStringLiteral("loadUrl"))), header(),
+        battery.value(aktion).toUtf8());
+    const BatteryStatus& b = globals::autoInfos->batteryStatus;
+    const QString zustand =
+        QStringLiteral("%1 %2").arg(b.plugStatus).arg(reellText(b.chargingStatus));
+    if (antwort.status != 200) {
+        co_await insertElement(QStringLiteral("Laden ") + aktion + QStringLiteral(" Fehler ") +
+                               zustand);
+        co_return std::nullopt;
+    }
+    if (!start) {
+        globals::ladeKlimaKonfig->letzterBatteriewert = b.batteryLevel;
+    }
+    co_await insertElement(QStringLiteral("Laden ") + aktion + QStringLiteral(" OK ") + zustand);
+    co_return antwort.body;
+}
+
+QCoro::Task<std::optional<QByteArray>> DaciaBefehle::klimaStart() {
+    Arbeitsdaten& a = *globals::arbeitsdaten;
+    if (++a.befehlKlimaStart == 4) {
+        a.befehlKlimaStart = 0;
+        co_await insertElement(QStringLiteral("Befehl Klima Start gelöscht"));
+    }
+    co_await speicherDaten(Schluessel::arbeitsdaten);
+    if (!co_await tokenalterTest()) {
+        co_return std::nullopt;
+    }
+    if (!kontaktAn()) {
+        co_await insertElement(QStringLiteral("DaciaAbfrage aus: KlimaStart"));
+        co_return std::nullopt;
+    }
+    const CloudAntwort antwort = co_await cloud::post(
+        befehlsUrl(QStringLiteral("1"), klima.value(QStringLiteral("startUrl"))), header(),
+        klima.value(QStringLiteral("startJson")).toUtf8());
+    if (antwort.status != 200) {
+        co_await insertElement(QStringLiteral("Klima Start Fehler"));
+        co_return std::nullopt;
+    }
+    co_await insertElement(QStringLiteral("Klima Start OK"));
+    co_return antwort.body;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+#include "cloud/cloudtransport.h"
+#include "records/batterystatus.h"
+#include "records/cockpit.h"
+#include "records/hvac_status.h"
+#include "records/location.h"
+
+// The client of the car maker's cloud: the identity service (login) and the
+// vehicle API (status and commands). Made afresh for every operation; the
+// session lives in the registry's DaciaAnmeldedaten. Nothing leaves the
+// machine unless the contact mode is An.
+class DaciaBefehle {
+  public:
+    DaciaBefehle();
+
+    const QString gigyaUrl;
+    const QString gigyaUrl2;
+    const QString gigyaApiKey;  // empty for a country without identity key
+    const QString kamereonRootUrl;
+    const QString kamereonApiKey;
+    const QString cockpitUrl = QStringLiteral("cockpit");
+    const QString locationUrl = QStringLiteral("location");
+    const QMap<QString, QString> battery;
+    const QMap<QString, QString> klima;
+    const int tokenDelay = 12;
+
+    // The three-step login: "ok", or which step failed.
+    QCoro::Task<QString> anmeldung();
+    // Logs in again when the token is too old for the renewal mode; always true.
+    QCoro::Task<bool> tokenalterTest();
+    QCoro::Task<bool> tokenReset();
+
+    Kopfzeilen header() const;
+    QString befehlsUrl(const QString& version, const QString& path) const;
+
+    template <class T>
+    QCoro::Task<std::optional<T>> getDaten(QString version, QString path, T (*reader)(const Json&));
+    QCoro::Task<std::optional<BatteryStatus>> holeBattery();
+    QCoro::Task<std::optional<Cockpit>> holeCokpit();
+    QCoro::Task<std::optional<Location>> holeLocation();
+    QCoro::Task<std::optional<HvacStatus>> holeKlima();
+
+    // Charge pause ("stop") or resume ("start"); the answer's body when accepted.
+    QCoro::Task<std::optional<QByteArray>> ladenStart(QString aktion);
+    QCoro::Task<std::optional<QByteArray>> klimaStart();
+
+    // The identity API key of a country, or empty.
+    static QString identitaetsSchluessel(const QString& country);
+};
+
+// A real in the log: at least one decimal (1.0, 0.5).
+QString reellText(double wert);

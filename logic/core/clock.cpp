@@ -1,0 +1,62 @@
+#include "core/clock.h"
+
+#include <qcoro/qcorotimer.h>
+#include <QTimer>
+
+#include "core/laufzeit.h"
+
+QDateTime SystemClock::jetzt() const {
+    return QDateTime::currentDateTime();
+}
+
+QCoro::Task<> SystemClock::warte(double sekunden) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(qRound64(sekunden * 1000)));
+}
+
+void SystemClock::weckeUm(const QDateTime& wann, std::function<void()> aktion) {
+    const qint64 ms = std::max<qint64>(0, jetzt().msecsTo(wann));
+    QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &kontext_,
+                       std::move(aktion));
+}
+
+ManualClock::ManualClock(QDateTime start) : jetzt_(std::move(start)) {}
+
+QCoro::Task<> ManualClock::warte(double sekunden) {
+    gewartet_ += sekunden;
+    vorstellen(sekunden);
+    co_return;
+}
+
+void ManualClock::weckeUm(const QDateTime& wann, std::function<void()> aktion) {
+    wecker_.emplace(wann, std::move(aktion));
+}
+
+void ManualClock::vorstellen(double sekunden) {
+    stelle(jetzt_.addMSecs(qRound64(sekunden * 1000)));
+}
+
+void ManualClock::stelle(const QDateTime& ziel) {
+    // An alarm may set new alarms or move the time itself; take them one at a time.
+    while (!wecker_.empty() && wecker_.begin()->first <= ziel) {
+        auto knoten = wecker_.extract(wecker_.begin());
+        if (knoten.key() > jetzt_) {
+            jetzt_ = knoten.key();
+        }
+        knoten.mapped()();
+    }
+    if (ziel > jetzt_) {
+        jetzt_ = ziel;
+    }
+}
+
+Clock& uhr() {
+    auto& u = laufzeit().uhr;
+    if (!u) {
+        u = std::make_shared<SystemClock>();
+    }
+    return *u;
+}
+
+void setzeUhr(std::shared_ptr<Clock> neu) {
+    laufzeit().uhr = std::move(neu);
+}

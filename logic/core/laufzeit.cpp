@@ -1,0 +1,6 @@
+#include "core/laufzeit.h"
+
+Laufzeit& laufzeit() {
+    static Laufzeit l;
+    return l;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class Clock;
+class Fahrzeugsteuerung;
+class MinutenTakt;
+class ServerZugang;
+struct Speicher;
+
+// Everything the process holds besides its records, in one place so that one
+// reset (globals::reset) gives a test a clean process. The records themselves
+// live in the registry's slots (state/globals.h); the pieces here belong to the
+// layers named beside them and are reached through their own accessors.
+struct Laufzeit {
+    std::shared_ptr<Clock> uhr;                    // core: uhr(); the system clock when empty
+    int hintergrundAufgaben = 0;                   // core: tasks started without waiting
+    std::optional<QString> cloudUmleitung;         // cloud: the build setting when empty
+    int cloudZeitlimitMs = 30000;                  // cloud: total deadline of one request
+    std::shared_ptr<Speicher> speicher;            // store: the open local store
+    std::shared_ptr<ServerZugang> serverZugang;    // store: none until one is installed
+    std::shared_ptr<Fahrzeugsteuerung> steuerung;  // cycle: the default one when empty
+    std::shared_ptr<MinutenTakt> minutenTakt;      // cycle: the home screen's scheduler
+};
+
+Laufzeit& laufzeit();
