@@ -342,6 +342,11 @@ TEST_F(FensterTest, FensterErscheintVorDerErstenAntwortDerCloud) {
     }
     ASSERT_TRUE(app);
     EXPECT_TRUE(app->fenster()->isVisible());
+    EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
+    // The first evaluation starts once the window is on screen, and waits for the car.
+    for (int i = 0; i < 1000 && autoSim->abfragen == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     EXPECT_EQ(autoSim->abfragen, 1);
     EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
     EXPECT_EQ(balken(*app), "0%");

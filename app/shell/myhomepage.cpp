@@ -22,6 +22,7 @@
 #include "shell/ladescreen_service.h"
 #include "shell/navigator.h"
 #include "shell/neustart.h"
+#include "shell/sichtbarkeit.h"
 #include "shell/symbole.h"
 #include "shell/titelleiste.h"
 #include "state/globals.h"
@@ -259,6 +260,9 @@ QCoro::Task<> MyHomePage::ersteAuswertung() {
     {
         Ladescreen overlay(this);
         try {
+            // The evaluation's store reads and first request run on this
+            // thread; they wait until the window and its overlay are on screen.
+            co_await bisSichtbar(this);
             co_await ladenAuswertungAusfuehrung();
         } catch (const std::exception& e) {
             ausgabe(QStringLiteral("Auswertung beim Start abgebrochen: ") +
