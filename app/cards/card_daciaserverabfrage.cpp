@@ -12,6 +12,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/datumzeit.h"
+#include "shell/dialoge.h"
 #include "state/globals.h"
 #include "store/speicherdaten.h"
 
@@ -42,6 +43,7 @@ StundenDialog::StundenDialog(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(260);
+    rahmen(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 KartenZeile::KartenZeile(const QStringList& texte, QWidget* parent) : QFrame(parent) {
@@ -13,7 +14,6 @@ KartenZeile::KartenZeile(const QStringList& texte, QWidget* parent) : QFrame(par
         auto* feld = new QLabel(texte[i], this);
         feld->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (i == 0) {
-            feld->setWordWrap(true);
             feld->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         } else if (i == texte.size() - 1) {
             feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -23,6 +23,16 @@ KartenZeile::KartenZeile(const QStringList& texte, QWidget* parent) : QFrame(par
         layout->addWidget(feld, i == 0 ? 3 : 2);
         felder_.append(feld);
     }
+}
+
+// Painted here rather than by a style sheet: a sheet on the window would put
+// every widget under the slower style sheet style.
+void KartenZeile::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette().color(QPalette::Window));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
 }
 
 QStringList KartenZeile::texte() const {
@@ -46,14 +56,12 @@ Karte::Karte(QWidget* parent) : QFrame(parent) {
 
     ueberschrift_ = new QLabel(this);
     ueberschrift_->setObjectName(QStringLiteral("ueberschrift"));
-    ueberschrift_->setWordWrap(true);
     QFont f = ueberschrift_->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
     ueberschrift_->setFont(f);
     untertitel_ = new QLabel(this);
     untertitel_->setObjectName(QStringLiteral("untertitel"));
-    untertitel_->setWordWrap(true);
     untertitel_->hide();
     aussen_->addWidget(ueberschrift_);
     aussen_->addWidget(untertitel_);
@@ -63,6 +71,14 @@ Karte::Karte(QWidget* parent) : QFrame(parent) {
     zeilenLayout_->setContentsMargins(0, 0, 0, 0);
     zeilenLayout_->setSpacing(4);
     aussen_->addWidget(zeilenBereich_);
+}
+
+void Karte::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Midlight), 1));
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
 QString Karte::ueberschrift() const {

@@ -18,6 +18,9 @@ class KartenZeile : public QFrame {
     QStringList texte() const;
     QLabel* feld(int i) const;
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     QList<QLabel*> felder_;
 };
@@ -36,6 +39,7 @@ class Karte : public QFrame {
     QList<QStringList> zeilen() const;
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     // The card's layout: heading, rebuilt rows, then whatever the card keeps.
     QVBoxLayout* aussen() const { return aussen_; }
     void setzeUeberschrift(const QString& text, const QString& untertitel = {});

@@ -10,6 +10,10 @@
 
 #include "l10n/localization_extension.h"
 
+void rahmen(QDialog* dialog) {
+    dialog->setStyleSheet(QStringLiteral("QDialog { border: 1px solid palette(dark); }"));
+}
+
 namespace {
 
 QDialog* neuerDialog(QWidget* context, const QString& title, const QString& message) {
@@ -18,6 +22,7 @@ QDialog* neuerDialog(QWidget* context, const QString& title, const QString& mess
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMinimumWidth(280);
+    rahmen(dialog);
 
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);

@@ -8,6 +8,10 @@
 class QDialog;
 class QWidget;
 
+// Gives a dialog an edge of its own, for desktops where no window manager
+// draws a frame around it.
+void rahmen(QDialog* dialog);
+
 // A message with one button (catalogue text `ok`) that closes it; Escape
 // closes it too. Returns at once with the open dialog, which deletes itself
 // when closed.

@@ -27,14 +27,6 @@ MyApp::MyApp() : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
     home_->baueMenue();
     home_->refreshHome();
     fenster_->setCentralWidget(navigator_);
-    fenster_->setStyleSheet(QStringLiteral(
-        "QFrame#karte { background: palette(base); border: 1px solid palette(midlight);"
-        " border-radius: 10px; }"
-        " QFrame#zeile { background: palette(window); border-radius: 6px; }"
-        " QFrame#titelleiste { background: palette(button);"
-        " border-bottom: 1px solid palette(midlight); }"
-        // Dialogs keep an edge where no window manager draws a frame.
-        " QDialog { border: 1px solid palette(dark); }"));
     fenster_->setWindowTitle(home_->title());
 
     fenster_->setMinimumSize(400, 480);

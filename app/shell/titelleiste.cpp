@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 
@@ -20,7 +21,6 @@ Titelleiste::Titelleiste(const QString& titel, bool mitZurueck, QWidget* parent)
     titel_->setFont(f);
     titel_->setObjectName(QStringLiteral("titel"));
     titel_->setAlignment(Qt::AlignCenter);
-    titel_->setWordWrap(true);
     // The title spans the whole bar so that it stays centred whatever sits at the sides.
     layout->addWidget(titel_, 0, 0, 1, 3);
     layout->setColumnStretch(1, 1);
@@ -38,7 +38,7 @@ Titelleiste::Titelleiste(const QString& titel, bool mitZurueck, QWidget* parent)
     rechts_->setLayout(new QHBoxLayout);
     rechts_->layout()->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(rechts_, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
-    // Room for the buttons at both sides, so that a long title wraps before it runs under them.
+    // Room for the buttons at both sides, so that a long title never runs under them.
     titel_->setContentsMargins(44, 0, 44, 0);
 }
 
@@ -48,4 +48,11 @@ void Titelleiste::setzeRechts(QWidget* knopf) {
 
 QString Titelleiste::titel() const {
     return titel_->text();
+}
+
+void Titelleiste::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    p.setPen(palette().color(QPalette::Midlight));
+    p.drawLine(rect().bottomLeft(), rect().bottomRight());
 }

@@ -18,6 +18,9 @@ class Titelleiste : public QFrame {
   signals:
     void zurueck();
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     QLabel* titel_;
     QToolButton* zurueck_ = nullptr;
