@@ -53,6 +53,8 @@ class FahrtTabelleTest : public OberflaechenTest {
         auto form = std::make_unique<FormFahrtTabelle>();
         form->resize(480, 900);
         form->show();
+        // The columns take their widths in the view's delayed layout.
+        QApplication::processEvents();
         return form;
     }
     // The texts the table shows, row by row, in the view's order.
@@ -94,7 +96,8 @@ TEST_F(FahrtTabelleTest, TabelleZeigtDieZeilenInListenfolge) {
     // Every column is as wide as its widest text.
     const QHeaderView* kopf = form->tabelle()->horizontalHeader();
     for (int c = 0; c < 5; ++c) {
-        EXPECT_GE(kopf->sectionSize(c), form->tabelle()->sizeHintForColumn(c)) << c;
+        const QAbstractItemView* sicht = form->tabelle();
+        EXPECT_GE(kopf->sectionSize(c), sicht->sizeHintForColumn(c)) << c;
     }
 }
 

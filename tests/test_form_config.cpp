@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "oberflaeche.h"
