@@ -69,8 +69,9 @@ TEST_F(EinstellungenTest, EintraegeFilterLaengenUndLetzterLesbarerWert) {
          10},
         {"zyklus", Art::Ersetzen, "12345678", "12345678",
          [](const Config& c) { return double(c.zyklus); }, 12345678},
+        // Typed one digit after another: the tenth digit no longer reads as a number.
         {"zyklus", Art::Ersetzen, "99999999999", "99999999999",
-         [](const Config& c) { return double(c.zyklus); }, 10},
+         [](const Config& c) { return double(c.zyklus); }, 999999999},
         {"sekundenRefreshScreen", Art::Ersetzen, "9999", "999",
          [](const Config& c) { return double(c.sekundenRefreshScreen); }, 999},
         {"sekundenBefehl", Art::Ersetzen, "123", "12",
