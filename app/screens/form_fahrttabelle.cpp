@@ -22,6 +22,12 @@
 #include "state/globals.h"
 #include "store/speicherdaten.h"
 
+namespace {
+
+constexpr int kSpaltenBreite = 640;
+
+}  // namespace
+
 // All texts of this screen are the same German texts in every language.
 FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     : Bildschirm(parent),
@@ -35,10 +41,14 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     connect(leiste, &Titelleiste::zurueck, this, &FormFahrtTabelle::zurueck);
     layout->addWidget(leiste);
 
+    // On a wide window the table keeps to a centred column like the home
+    // cards, instead of five narrow columns in a wide empty panel.
     auto* tafel = new Tafel(this);
-    auto* rand = new QVBoxLayout;
+    tafel->setMaximumWidth(kSpaltenBreite);
+    tafel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* rand = new QHBoxLayout;
     rand->setContentsMargins(10, 10, 10, 10);
-    rand->addWidget(tafel);
+    rand->addWidget(tafel, 1, Qt::AlignHCenter);
     layout->addLayout(rand, 1);
 
     auto* innen = new QVBoxLayout(tafel);
@@ -71,6 +81,7 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     tabelle_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QHeaderView* kopf = tabelle_->horizontalHeader();
     kopf->setSectionResizeMode(QHeaderView::ResizeToContents);
+    kopf->setStretchLastSection(true);
     kopf->setDefaultAlignment(Qt::AlignCenter);
     // List order until the user picks a column; a second click turns the order.
     kopf->setSortIndicator(-1, Qt::AscendingOrder);

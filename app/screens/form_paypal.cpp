@@ -79,6 +79,8 @@ FormPayPal::FormPayPal(QWidget* parent) : Bildschirm(parent) {
     leerzeile();
     kopieren_ = new QPushButton(sp.inZwischenablage(), tafel);
     kopieren_->setObjectName(QStringLiteral("inZwischenablage"));
+    kopieren_->setMinimumHeight(34);
+    kopieren_->setMinimumWidth(kopieren_->sizeHint().width() + 24);
     karte->addWidget(kopieren_, 0, Qt::AlignLeft);
     leerzeile();
     text(sp.bitteAlsKommentarBeiPayPalEinfuegen());
