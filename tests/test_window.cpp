@@ -177,18 +177,25 @@ TEST_F(FensterTest, MenueZeigtNurVorhandeneBildschirmeUndDieSprachen) {
         }
         return l;
     };
-    EXPECT_EQ(texte(), QStringList{"language"});
+    const qsizetype sprachzeile = texte().indexOf("language");
+    ASSERT_GE(sprachzeile, 0);
     QStringList sprachen;
-    for (const QAction* a : app->home()->menue()->actions().first()->menu()->actions()) {
+    for (const QAction* a : app->home()->menue()->actions()[sprachzeile]->menu()->actions()) {
         sprachen.append(a->text() + "=" + a->data().toString());
     }
     EXPECT_EQ(sprachen, (QStringList{"English=en", "Deutsch=de", "Polski=pl", "Français=fr",
                                      "Español=es", "Română=ro"}));
 
-    app->navigator()->registriere(QStringLiteral("/FormConfig"), [] { return new Probe; });
-    app->navigator()->registriere(QStringLiteral("/FormHilfe"), [] { return new Probe; });
+    // With every screen present, every entry shows, in the menu's order.
+    for (const char* route : {"/FormConfig", "/FormServerConfig", "/FormDaciaAnmeldedaten",
+                              "/FormInfos", "/FormPayPal", "/FahrtTabelle", "/FormHilfe"}) {
+        if (!app->navigator()->hatRoute(QString::fromLatin1(route))) {
+            app->navigator()->registriere(QString::fromLatin1(route), [] { return new Probe; });
+        }
+    }
     app->home()->baueMenue();
-    EXPECT_EQ(texte(), (QStringList{"Konfiguration", "language", "Hilfe"}));
+    EXPECT_EQ(texte(), (QStringList{"Konfiguration", "Konfiguration-Server", "DaciaAnmeldedaten",
+                                    "Log", "Cappuccino", "Statistik", "language", "Hilfe"}));
     EXPECT_EQ(app->home()->menue()->actions().first()->text(), "Configuration");
 }
 

@@ -1,7 +1,18 @@
 #include "shell/routen.h"
 
+#include "screens/form_config.h"
+#include "screens/form_fahrttabelle.h"
+#include "screens/form_hilfe.h"
+#include "screens/form_infos.h"
+#include "screens/form_paypal.h"
 #include "shell/navigator.h"
 
 // Each screen is made anew every time its route opens. The home screen shows
 // menu entries and card buttons only for routes registered here.
-void registriereRouten(Navigator& /*navigator*/) {}
+void registriereRouten(Navigator& navigator) {
+    navigator.registriere(QStringLiteral("/FormConfig"), [] { return new FormConfig; });
+    navigator.registriere(QStringLiteral("/FormInfos"), [] { return new FormInfos; });
+    navigator.registriere(QStringLiteral("/FormPayPal"), [] { return new FormPayPal; });
+    navigator.registriere(QStringLiteral("/FahrtTabelle"), [] { return new FormFahrtTabelle; });
+    navigator.registriere(QStringLiteral("/FormHilfe"), [] { return new FormHilfe; });
+}

@@ -1,0 +1,157 @@
+#include "screens/form_config.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "l10n/localization_extension.h"
+#include "screens/dezimalfilter.h"
+#include "screens/schiebeschalter.h"
+#include "screens/tafel.h"
+#include "shell/titelleiste.h"
+#include "state/globals.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+constexpr int kSpaltenBreite = 640;
+constexpr int kFeldBreite = 84;
+
+}  // namespace
+
+FormConfig::FormConfig(QWidget* parent)
+    : Bildschirm(parent),
+      kopie_(globals::config->copy()),
+      refreshPeriode_(globals::config->sekundenRefreshScreen) {
+    setObjectName(QStringLiteral("formConfig"));
+    const AppLocalizations& sp = LocalizationExtension::sp(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* leiste = new Titelleiste(sp.konfiguration(), true, this);
+    connect(leiste, &Titelleiste::zurueck, this, &FormConfig::zurueck);
+    layout->addWidget(leiste);
+
+    auto* blatt = new QScrollArea(this);
+    blatt->setWidgetResizable(true);
+    blatt->setFrameShape(QFrame::NoFrame);
+    blatt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inhalt = new QWidget(blatt);
+    auto* spalte = new QHBoxLayout(inhalt);
+    spalte->setContentsMargins(10, 10, 10, 10);
+    auto* tafel = new Tafel(inhalt);
+    tafel->setMaximumWidth(kSpaltenBreite);
+    tafel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    spalte->addWidget(tafel, 1, Qt::AlignTop);
+    blatt->setWidget(inhalt);
+    layout->addWidget(blatt, 1);
+
+    eintraege_ = new QVBoxLayout(tafel);
+    eintraege_->setContentsMargins(16, 10, 16, 10);
+    eintraege_->setSpacing(2);
+
+    schalterZeile(sp.loglevelAusfuehrlich(), "logGenau", &kopie_.logGenau);
+    schalterZeile(sp.immerKlimastartVorDemLaden(), "immerKlimaVorLaden",
+                  &kopie_.immerKlimaVorLaden);
+    ganzzahlZeile(sp.deltaMinutenBeimLaden(), "deltaLadeMinuten", &kopie_.deltaLadeMinuten, 3);
+    dezimalZeile(sp.durchschnittsverbrauchInKW(), "durchschnittsVerbrauch",
+                 &kopie_.durchschnittsVerbrauch);
+    ganzzahlZeile(sp.abfragezyklusInMinuten(), "zyklus", &kopie_.zyklus, 0);
+    ganzzahlZeile(sp.zeitRefreshScreenInSekunden(), "sekundenRefreshScreen", &refreshPeriode_, 3);
+    ganzzahlZeile(sp.zeitDatenabrufNachBefehlInSekunden(), "sekundenBefehl", &kopie_.sekundenBefehl,
+                  2);
+    ganzzahlZeile(sp.programmAusOhneNeuinitInMinuten(), "neustartMinuten", &kopie_.neustartMinuten,
+                  3);
+    ganzzahlZeile(sp.anzahlDerLogeintraege(), "loglaenge", &kopie_.loglaenge, 4);
+    ganzzahlZeile(QStringLiteral("Statistikeinträge"), "statistikEintraege",
+                  &kopie_.statistikEintraege, 4);
+}
+
+void FormConfig::zurueck() {
+    if (geschlossenWorden()) {
+        return;
+    }
+    kopie_.sekundenRefreshScreen = refreshPeriode_;
+    // Whatever the registry's settings became meanwhile, the copy replaces them.
+    globals::config.set(kopie_);
+    ohneWarten(speicherDaten(Schluessel::config));
+    schliessen();
+}
+
+QLineEdit* FormConfig::feld(const QString& name) const {
+    return findChild<QLineEdit*>(name);
+}
+
+Schiebeschalter* FormConfig::schalter(const QString& name) const {
+    return findChild<Schiebeschalter*>(name);
+}
+
+void FormConfig::schalterZeile(const QString& label, const char* name, bool* ziel) {
+    auto* s = new Schiebeschalter(this);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setAccessibleName(label);
+    s->setChecked(*ziel);
+    connect(s, &Schiebeschalter::toggled, this, [ziel](bool an) { *ziel = an; });
+    zeile(label, s);
+}
+
+void FormConfig::ganzzahlZeile(const QString& label, const char* name, int* ziel, int laenge) {
+    QLineEdit* f = zahlFeld(label, name, QString::number(*ziel));
+    if (laenge > 0) {
+        f->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), f));
+        f->setMaxLength(laenge);
+        f->setInputMethodHints(Qt::ImhDigitsOnly);
+    }
+    // A text that is no number (empty, say) keeps the last readable value.
+    connect(f, &QLineEdit::textEdited, this, [ziel](const QString& text) {
+        bool ok = false;
+        const int wert = text.toInt(&ok);
+        if (ok) {
+            *ziel = wert;
+        }
+    });
+}
+
+void FormConfig::dezimalZeile(const QString& label, const char* name, double* ziel) {
+    QLineEdit* f =
+        zahlFeld(label, name, QString::number(*ziel, 'f', QLocale::FloatingPointShortest));
+    f->setValidator(new DezimalFilter(f));
+    f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(f, &QLineEdit::textEdited, this, [ziel](const QString& text) {
+        bool ok = false;
+        const double wert = text.toDouble(&ok);
+        if (ok) {
+            *ziel = wert;
+        }
+    });
+}
+
+QLineEdit* FormConfig::zahlFeld(const QString& label, const char* name, const QString& start) {
+    auto* f = new QLineEdit(start, this);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setAccessibleName(label);
+    f->setAlignment(Qt::AlignRight);
+    f->setFixedWidth(kFeldBreite);
+    zeile(label, f);
+    return f;
+}
+
+void FormConfig::zeile(const QString& label, QWidget* eingabe) {
+    auto* reihe = new QWidget(this);
+    auto* h = new QHBoxLayout(reihe);
+    h->setContentsMargins(0, 6, 0, 6);
+    h->setSpacing(12);
+    auto* text = new QLabel(label, reihe);
+    // Long labels of some languages take two lines on a narrow window.
+    text->setWordWrap(true);
+    text->setBuddy(eingabe);
+    h->addWidget(text, 1);
+    h->addWidget(eingabe, 0, Qt::AlignVCenter);
+    eintraege_->addWidget(reihe);
+}

@@ -1,0 +1,140 @@
+#include "screens/form_fahrttabelle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "screens/fahrtexport.h"
+#include "screens/fahrtmodell.h"
+#include "screens/tafel.h"
+#include "shell/dialoge.h"
+#include "shell/kurzmeldung.h"
+#include "shell/titelleiste.h"
+#include "state/globals.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+constexpr int kSpaltenBreite = 640;
+
+}  // namespace
+
+// All texts of this screen are the same German texts in every language.
+FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
+    : Bildschirm(parent),
+      modell_(new FahrtModell(this)),
+      sortierung_(new QSortFilterProxyModel(this)) {
+    setObjectName(QStringLiteral("formFahrtTabelle"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* leiste = new Titelleiste(QStringLiteral("Statistik"), true, this);
+    connect(leiste, &Titelleiste::zurueck, this, &FormFahrtTabelle::zurueck);
+    layout->addWidget(leiste);
+
+    // On a wide window the table keeps to a centred column like the home
+    // cards, instead of five narrow columns in a wide empty panel.
+    auto* tafel = new Tafel(this);
+    tafel->setMaximumWidth(kSpaltenBreite);
+    tafel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* rand = new QHBoxLayout;
+    rand->setContentsMargins(10, 10, 10, 10);
+    rand->addWidget(tafel, 1, Qt::AlignHCenter);
+    layout->addLayout(rand, 1);
+
+    auto* innen = new QVBoxLayout(tafel);
+    innen->setContentsMargins(12, 12, 12, 12);
+    innen->setSpacing(10);
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->setSpacing(8);
+    knoepfe->addStretch(1);
+    copyText_ = new QPushButton(QStringLiteral("Copy Text"), tafel);
+    copyCsv_ = new QPushButton(QStringLiteral("Copy CSV"), tafel);
+    delete_ = new QPushButton(QStringLiteral("Delete"), tafel);
+    copyText_->setObjectName(QStringLiteral("copyText"));
+    copyCsv_->setObjectName(QStringLiteral("copyCsv"));
+    delete_->setObjectName(QStringLiteral("delete"));
+    for (QPushButton* k : {copyText_, copyCsv_, delete_}) {
+        knoepfe->addWidget(k);
+    }
+    innen->addLayout(knoepfe);
+
+    sortierung_->setSourceModel(modell_);
+    sortierung_->setSortRole(FahrtModell::SortierRolle);
+    tabelle_ = new QTableView(tafel);
+    tabelle_->setObjectName(QStringLiteral("fahrten"));
+    tabelle_->setModel(sortierung_);
+    tabelle_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabelle_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabelle_->setAlternatingRowColors(true);
+    tabelle_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tabelle_->verticalHeader()->hide();
+    tabelle_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QHeaderView* kopf = tabelle_->horizontalHeader();
+    kopf->setSectionResizeMode(QHeaderView::ResizeToContents);
+    kopf->setStretchLastSection(true);
+    kopf->setDefaultAlignment(Qt::AlignCenter);
+    // List order until the user picks a column; a second click turns the order.
+    kopf->setSortIndicator(-1, Qt::AscendingOrder);
+    tabelle_->setSortingEnabled(true);
+
+    leer_ = new QLabel(QStringLiteral("Keine Fahrten vorhanden"), tafel);
+    leer_->setObjectName(QStringLiteral("keineFahrten"));
+    leer_->setAlignment(Qt::AlignCenter);
+    QPalette grau = leer_->palette();
+    grau.setColor(QPalette::WindowText, grau.color(QPalette::Disabled, QPalette::WindowText));
+    leer_->setPalette(grau);
+
+    inhalt_ = new QStackedWidget(tafel);
+    inhalt_->addWidget(tabelle_);
+    inhalt_->addWidget(leer_);
+    innen->addWidget(inhalt_, 1);
+
+    connect(copyText_, &QPushButton::clicked, this, &FormFahrtTabelle::kopiereText);
+    connect(copyCsv_, &QPushButton::clicked, this, &FormFahrtTabelle::kopiereCsv);
+    connect(delete_, &QPushButton::clicked, this, [this] { ohneWarten(loeschen()); });
+    neuZeichnen();
+}
+
+void FormFahrtTabelle::neuZeichnen() {
+    const auto& fahrten = globals::statistik->fahrtListe;
+    modell_->setzeFahrten(fahrten);
+    const bool da = !fahrten.empty();
+    copyText_->setEnabled(da);
+    copyCsv_->setEnabled(da);
+    inhalt_->setCurrentWidget(da ? static_cast<QWidget*>(tabelle_) : leer_);
+}
+
+void FormFahrtTabelle::kopiereText() {
+    QApplication::clipboard()->setText(fahrtenAlsText(globals::statistik->fahrtListe));
+    Kurzmeldung::zeigen(this, QStringLiteral("Tabellenformat kopiert!"));
+}
+
+void FormFahrtTabelle::kopiereCsv() {
+    QApplication::clipboard()->setText(fahrtenAlsCsv(globals::statistik->fahrtListe));
+    Kurzmeldung::zeigen(this, QStringLiteral("CSV-Format kopiert!"));
+}
+
+QCoro::Task<> FormFahrtTabelle::loeschen() {
+    QPointer<FormFahrtTabelle> selbst(this);
+    if (!co_await showConfirmationDialog(this)) {
+        co_return;
+    }
+    Statistik& s = *globals::statistik;
+    s.fahrtListe.clear();
+    s.fahrtListe.push_back(Fahrt::create());
+    // The table follows at once: rows that are gone are not shown as if kept.
+    if (selbst) {
+        selbst->neuZeichnen();
+    }
+    co_await speicherDaten(Schluessel::statistik);
+}

@@ -1,0 +1,28 @@
+#include "screens/logmodell.h"
+
+LogModell::LogModell(QObject* parent) : QAbstractListModel(parent) {}
+
+void LogModell::setzeZeilen(QStringList zeilen) {
+    beginResetModel();
+    zeilen_ = std::move(zeilen);
+    endResetModel();
+}
+
+int LogModell::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(zeilen_.size());
+}
+
+QVariant LogModell::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= zeilen_.size()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        // One row per line, whatever the text holds: a line break shows as a mark.
+        QString zeile = zeilen_[index.row()];
+        return zeile.replace(QLatin1Char('\n'), QStringLiteral(" \u21b5 "));
+    }
+    if (role == Qt::ToolTipRole) {
+        return zeilen_[index.row()];
+    }
+    return {};
+}

@@ -1,0 +1,241 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "oberflaeche.h"
+#include "screens/fahrtexport.h"
+#include "screens/fahrtmodell.h"
+#include "screens/form_fahrttabelle.h"
+#include "shell/kurzmeldung.h"
+#include "store/ladedaten.h"
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+Fahrt fahrt(QDate tag, int kmStand, int km, double geladen, double verbrauch) {
+    return Fahrt{QDateTime(tag, QTime(8, 30)), kmStand, km, geladen, verbrauch};
+}
+
+// Newest first, as the statistics keep them: the example row of a first
+// charge, a charge without kilometres (no consumption), and figures wider
+// than their column.
+std::vector<Fahrt> beispiel() {
+    return {
+        fahrt(QDate(2024, 11, 23), 12310, 310, 46.9, 15.13),
+        fahrt(QDate(2024, 3, 12), 12000, 0, 1.07, kNaN),
+        fahrt(QDate(2024, 3, 5), 12000, 12000, 5.36, 0.0),
+        fahrt(QDate(2023, 1, 9), 123456789, 1234567, 12345.678, 1e7),
+    };
+}
+
+class FahrtTabelleTest : public OberflaechenTest {
+  protected:
+    std::unique_ptr<FormFahrtTabelle> oeffne() {
+        auto form = std::make_unique<FormFahrtTabelle>();
+        form->resize(480, 900);
+        form->show();
+        // The columns take their widths in the view's delayed layout.
+        QApplication::processEvents();
+        return form;
+    }
+    // The texts the table shows, row by row, in the view's order.
+    static QList<QStringList> gezeigt(const FormFahrtTabelle& form) {
+        const QAbstractItemModel* m = form.tabelle()->model();
+        QList<QStringList> zeilen;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList z;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                z.append(m->index(r, c).data().toString());
+            }
+            zeilen.append(z);
+        }
+        return zeilen;
+    }
+    static QString zwischenablage() { return QApplication::clipboard()->text(); }
+};
+
+TEST_F(FahrtTabelleTest, TabelleZeigtDieZeilenInListenfolge) {
+    globals::statistik->fahrtListe = beispiel();
+    auto form = oeffne();
+    const QList<QStringList> erwartet = {
+        {"23.11.2024", "12310", "310", "46.90", "15.13"},
+        {"12.3.2024", "12000", "0", "1.07", "NaN"},
+        {"5.3.2024", "12000", "12000", "5.36", "0.00"},
+        {"9.1.2023", "123456789", "1234567", "12345.68", "10000000.00"},
+    };
+    EXPECT_EQ(gezeigt(*form), erwartet);
+    QStringList koepfe;
+    for (int c = 0; c < 5; ++c) {
+        koepfe.append(form->modell()->headerData(c, Qt::Horizontal).toString());
+    }
+    EXPECT_EQ(koepfe,
+              (QStringList{"Datum", "kmStand", "Kilometer", "kWh\nGeladen", "kWh/\n100km"}));
+    EXPECT_TRUE(form->tabelle()->isVisible());
+    EXPECT_FALSE(form->leerText()->isVisible());
+    EXPECT_TRUE(form->copyTextKnopf()->isEnabled());
+    EXPECT_TRUE(form->copyCsvKnopf()->isEnabled());
+    // Every column is as wide as its widest text.
+    const QHeaderView* kopf = form->tabelle()->horizontalHeader();
+    for (int c = 0; c < 5; ++c) {
+        const QAbstractItemView* sicht = form->tabelle();
+        EXPECT_GE(kopf->sectionSize(c), sicht->sizeHintForColumn(c)) << c;
+    }
+}
+
+TEST_F(FahrtTabelleTest, SortierenNachSpalteUndZurueckZurListenfolge) {
+    globals::statistik->fahrtListe = beispiel();
+    auto form = oeffne();
+    auto spalte = [&form](int c) {
+        QStringList l;
+        for (const QStringList& z : gezeigt(*form)) {
+            l.append(z[c]);
+        }
+        return l;
+    };
+    form->tabelle()->sortByColumn(2, Qt::AscendingOrder);
+    EXPECT_EQ(spalte(2), (QStringList{"0", "310", "12000", "1234567"}));
+    form->tabelle()->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(spalte(0), (QStringList{"23.11.2024", "12.3.2024", "5.3.2024", "9.1.2023"}));
+    form->tabelle()->sortByColumn(4, Qt::AscendingOrder);
+    EXPECT_EQ(spalte(4), (QStringList{"NaN", "0.00", "15.13", "10000000.00"}));
+    // Sorting the view leaves the copies in list order.
+    form->kopiereCsv();
+    EXPECT_TRUE(zwischenablage().split('\n')[1].startsWith("23.11.2024,"));
+}
+
+TEST_F(FahrtTabelleTest, KopienAlsCsvUndTextMitKurzmeldung) {
+    globals::statistik->fahrtListe = beispiel();
+    auto form = oeffne();
+    QTest::mouseClick(form->copyCsvKnopf(), Qt::LeftButton);
+    EXPECT_EQ(zwischenablage(),
+              "Datum,kmStand,Kilometer,kWh Geladen,kWh/100km\n"
+              "23.11.2024,12310,310,46.90,15.13\n"
+              "12.3.2024,12000,0,1.07,NaN\n"
+              "5.3.2024,12000,12000,5.36,0.00\n"
+              "9.1.2023,123456789,1234567,12345.68,10000000.00\n");
+    ASSERT_NE(Kurzmeldung::aktuelle(form.get()), nullptr);
+    EXPECT_EQ(Kurzmeldung::aktuelle(form.get())->text(), "CSV-Format kopiert!");
+
+    QTest::mouseClick(form->copyTextKnopf(), Qt::LeftButton);
+    const QStringList zeilen = zwischenablage().split('\n');
+    ASSERT_EQ(zeilen.size(), 7);  // two header lines, four rows, the empty rest after the last \n
+    EXPECT_EQ(zeilen[0], " Datum | kmStand  | Kilometer | kWh Geladen | kWh/100km ");
+    EXPECT_EQ(zeilen[1], "-------+----------+-----------+-------------+-----------");
+    EXPECT_EQ(zeilen[2], "23.11.2024   12310     310   46.90   15.13");
+    EXPECT_EQ(zeilen[3], "12.03.2024   12000       0    1.07     NaN");
+    EXPECT_EQ(zeilen[4], "05.03.2024   12000   12000    5.36    0.00");
+    EXPECT_EQ(zeilen[4].size(), 42);
+    // Wider figures are not cut.
+    EXPECT_EQ(zeilen[5], "09.01.2023123456789 123456712345.6810000000.00");
+    EXPECT_EQ(zeilen[6], "");
+    EXPECT_EQ(Kurzmeldung::aktuelle(form.get())->text(), "Tabellenformat kopiert!");
+}
+
+TEST_F(FahrtTabelleTest, ZehnZeilenNeuesteZuerst) {
+    std::vector<Fahrt> zehn;
+    for (int i = 0; i < 10; ++i) {
+        zehn.push_back(fahrt(QDate(2024, 5, 20 - i), 20000 - 100 * i, 100, 15.0, 15.0));
+    }
+    EXPECT_EQ(fahrtenAlsCsv(zehn).count('\n'), 11);
+    EXPECT_EQ(fahrtenAlsText(zehn).count('\n'), 12);
+    EXPECT_TRUE(fahrtenAlsCsv(zehn).section('\n', 1, 1).startsWith("20.5.2024,20000,"));
+    EXPECT_TRUE(fahrtenAlsText(zehn).section('\n', 11, 11).startsWith("11.05.2024   19100"));
+}
+
+TEST_F(FahrtTabelleTest, OhneFahrtenGrauerHinweisUndKeineKopie) {
+    globals::statistik->fahrtListe.clear();
+    auto form = oeffne();
+    EXPECT_TRUE(form->leerText()->isVisible());
+    EXPECT_EQ(form->leerText()->text(), "Keine Fahrten vorhanden");
+    EXPECT_FALSE(form->tabelle()->isVisible());
+    EXPECT_FALSE(form->copyTextKnopf()->isEnabled());
+    EXPECT_FALSE(form->copyCsvKnopf()->isEnabled());
+    EXPECT_TRUE(form->deleteKnopf()->isEnabled());
+}
+
+TEST_F(FahrtTabelleTest, LoeschenNurNachJa) {
+    globals::statistik->fahrtListe = beispiel();
+    globals::statistik->gefahreneKmSeitLetzterLadung = 42;
+    auto form = oeffne();
+    for (const char* antwort : {"nein", "ja"}) {
+        QTest::mouseClick(form->deleteKnopf(), Qt::LeftButton);
+        QDialog* frage = offenerDialog(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(frage, nullptr) << antwort;
+        if (QString::fromLatin1(antwort) == "nein") {
+            QTest::mouseClick(frage->findChild<QPushButton*>("nein"), Qt::LeftButton);
+            hintergrundAbwarten();
+            EXPECT_EQ(globals::statistik->fahrtListe.size(), 4u);
+            EXPECT_EQ(gezeigt(*form).size(), 4);
+        } else {
+            QTest::mouseClick(frage->findChild<QPushButton*>("ja"), Qt::LeftButton);
+            hintergrundAbwarten();
+        }
+    }
+    ASSERT_EQ(globals::statistik->fahrtListe.size(), 1u);
+    EXPECT_EQ(globals::statistik->fahrtListe.front(), Fahrt::create());
+    // The running figures of the card stay.
+    EXPECT_EQ(globals::statistik->gefahreneKmSeitLetzterLadung, 42);
+    EXPECT_EQ(gezeigt(*form), (QList<QStringList>{{"10.3.2026", "0", "0", "0.00", "0.00"}}));
+
+    globals::statistik.reset();
+    warte(ladeDaten(Schluessel::statistik));
+    ASSERT_EQ(globals::statistik->fahrtListe.size(), 1u);
+    EXPECT_EQ(globals::statistik->fahrtListe.front().datum, start());
+    auto wieder = oeffne();
+    EXPECT_EQ(gezeigt(*wieder).size(), 1);
+}
+
+// What "Copy CSV" puts on the clipboard, read back by a spreadsheet reader.
+TEST_F(FahrtTabelleTest, CsvLiestPythonsCsvModulWieDieTabelle) {
+    std::vector<Fahrt> fahrten = beispiel();
+    for (int i = 0; i < 16; ++i) {
+        fahrten.push_back(fahrt(QDate(2022, 12, 28).addDays(-9 * i), 11000 - 130 * i, 130 + i,
+                                19.7 + i * 0.013, 15.155 + i * 0.1));
+    }
+    globals::statistik->fahrtListe = fahrten;
+    auto form = oeffne();
+    QTest::mouseClick(form->copyCsvKnopf(), Qt::LeftButton);
+
+    QFile csv(dir.filePath("tabelle.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write(zwischenablage().toUtf8());
+    csv.close();
+    QJsonArray zeilen;
+    for (const QStringList& z : gezeigt(*form)) {
+        zeilen.append(QJsonArray::fromStringList(z));
+    }
+    ASSERT_EQ(zeilen.size(), 20);
+    QFile json(dir.filePath("gezeigt.json"));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(zeilen).toJson());
+    json.close();
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(KELVARO_CSV_VERGLEICH), csv.fileName(), json.fileName()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString()
+                                    << python.readAllStandardError().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "oberflaeche.h"
+#include "screens/form_config.h"
+#include "screens/schiebeschalter.h"
+#include "shell/titelleiste.h"
+#include "store/ladedaten.h"
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class EinstellungenTest : public OberflaechenTest {
+  protected:
+    std::unique_ptr<FormConfig> oeffne() {
+        auto form = std::make_unique<FormConfig>();
+        form->resize(480, 900);
+        form->show();
+        return form;
+    }
+    // Leaves by the title bar's back button, as a user does.
+    void verlasse(FormConfig& form) {
+        QTest::mouseClick(form.findChild<Titelleiste*>()->zurueckKnopf(), Qt::LeftButton);
+        hintergrundAbwarten();
+    }
+    static Config gespeichert() {
+        globals::config.reset();
+        ::warte(ladeDaten(Schluessel::config));
+        return *globals::config;
+    }
+};
+
+enum class Art { Ersetzen, Anhaengen, Leeren };
+
+struct Fall {
+    const char* feld;
+    Art art;
+    const char* tippen;
+    const char* feldDanach;
+    double (*wert)(const Config&);  // read after leaving, from the saved record
+    double erwartet;
+};
+
+TEST_F(EinstellungenTest, EintraegeFilterLaengenUndLetzterLesbarerWert) {
+    const Fall faelle[] = {
+        {"deltaLadeMinuten", Art::Ersetzen, "1234", "123",
+         [](const Config& c) { return double(c.deltaLadeMinuten); }, 123},
+        {"deltaLadeMinuten", Art::Ersetzen, "4a5", "45",
+         [](const Config& c) { return double(c.deltaLadeMinuten); }, 45},
+        {"deltaLadeMinuten", Art::Leeren, "", "",
+         [](const Config& c) { return double(c.deltaLadeMinuten); }, 60},
+        {"durchschnittsVerbrauch", Art::Anhaengen, ".", "14.5",
+         [](const Config& c) { return c.durchschnittsVerbrauch; }, 14.5},
+        {"durchschnittsVerbrauch", Art::Ersetzen, "17.25", "17.25",
+         [](const Config& c) { return c.durchschnittsVerbrauch; }, 17.25},
+        {"durchschnittsVerbrauch", Art::Ersetzen, "9x1", "91",
+         [](const Config& c) { return c.durchschnittsVerbrauch; }, 91},
+        {"durchschnittsVerbrauch", Art::Ersetzen, ".", ".",
+         [](const Config& c) { return c.durchschnittsVerbrauch; }, 14.5},
+        {"durchschnittsVerbrauch", Art::Ersetzen, "16.", "16.",
+         [](const Config& c) { return c.durchschnittsVerbrauch; }, 16},
+        {"zyklus", Art::Leeren, "", "", [](const Config& c) { return double(c.zyklus); }, 10},
+        {"zyklus", Art::Ersetzen, "abc", "abc", [](const Config& c) { return double(c.zyklus); },
+         10},
+        {"zyklus", Art::Ersetzen, "12345678", "12345678",
+         [](const Config& c) { return double(c.zyklus); }, 12345678},
+        // Typed one digit after another: the tenth digit no longer reads as a number.
+        {"zyklus", Art::Ersetzen, "99999999999", "99999999999",
+         [](const Config& c) { return double(c.zyklus); }, 999999999},
+        {"sekundenRefreshScreen", Art::Ersetzen, "9999", "999",
+         [](const Config& c) { return double(c.sekundenRefreshScreen); }, 999},
+        {"sekundenBefehl", Art::Ersetzen, "123", "12",
+         [](const Config& c) { return double(c.sekundenBefehl); }, 12},
+        {"neustartMinuten", Art::Ersetzen, "1000", "100",
+         [](const Config& c) { return double(c.neustartMinuten); }, 100},
+        {"loglaenge", Art::Ersetzen, "12345", "1234",
+         [](const Config& c) { return double(c.loglaenge); }, 1234},
+        {"loglaenge", Art::Anhaengen, "0", "3000",
+         [](const Config& c) { return double(c.loglaenge); }, 3000},
+        {"statistikEintraege", Art::Ersetzen, "99999", "9999",
+         [](const Config& c) { return double(c.statistikEintraege); }, 9999},
+        {"statistikEintraege", Art::Ersetzen, "-5", "5",
+         [](const Config& c) { return double(c.statistikEintraege); }, 5},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.feld) + " <- " + f.tippen);
+        globals::config.set(Config::create());
+        auto form = oeffne();
+        QLineEdit* feld = form->feld(QString::fromLatin1(f.feld));
+        ASSERT_NE(feld, nullptr);
+        feld->setFocus();
+        if (f.art == Art::Anhaengen) {
+            feld->end(false);
+        } else {
+            feld->selectAll();
+        }
+        if (f.art == Art::Leeren) {
+            QTest::keyClick(feld, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(feld, QString::fromLatin1(f.tippen));
+        }
+        EXPECT_EQ(feld->text(), QString::fromLatin1(f.feldDanach));
+        verlasse(*form);
+        EXPECT_TRUE(form->geschlossenWorden());
+        EXPECT_EQ(f.wert(*globals::config), f.erwartet);
+        EXPECT_EQ(f.wert(gespeichert()), f.erwartet);
+    }
+}
+
+TEST_F(EinstellungenTest, FelderZeigenDieWerteBeimOeffnen) {
+    Config& c = *globals::config;
+    c.durchschnittsVerbrauch = 15.0;
+    c.zyklus = 7;
+    c.sekundenRefreshScreen = 45;
+    c.logGenau = false;
+    c.immerKlimaVorLaden = true;
+    auto form = oeffne();
+    EXPECT_EQ(form->feld("durchschnittsVerbrauch")->text(), "15");
+    EXPECT_EQ(form->feld("zyklus")->text(), "7");
+    EXPECT_EQ(form->feld("sekundenRefreshScreen")->text(), "45");
+    EXPECT_EQ(form->feld("loglaenge")->text(), "3000");
+    EXPECT_FALSE(form->schalter("logGenau")->isChecked());
+    EXPECT_TRUE(form->schalter("immerKlimaVorLaden")->isChecked());
+    EXPECT_EQ(form->findChild<Titelleiste*>()->titel(), "Configuration");
+}
+
+TEST_F(EinstellungenTest, SchalterKippenBeiJedemTippen) {
+    auto form = oeffne();
+    Schiebeschalter* log = form->schalter("logGenau");
+    Schiebeschalter* klima = form->schalter("immerKlimaVorLaden");
+    QTest::mouseClick(log, Qt::LeftButton);
+    QTest::mouseClick(klima, Qt::LeftButton);
+    QTest::mouseClick(klima, Qt::LeftButton);
+    klima->setFocus();
+    QTest::keyClick(klima, Qt::Key_Space);
+    EXPECT_FALSE(form->kopie().logGenau);
+    EXPECT_TRUE(form->kopie().immerKlimaVorLaden);
+    // The registry keeps its values until the screen is left.
+    EXPECT_TRUE(globals::config->logGenau);
+    verlasse(*form);
+    const Config c = gespeichert();
+    EXPECT_FALSE(c.logGenau);
+    EXPECT_TRUE(c.immerKlimaVorLaden);
+}
+
+TEST_F(EinstellungenTest, VerlassenOhneAenderungSpeichertDieWerteDesOeffnens) {
+    globals::config->zyklus = 7;
+    globals::config->sprache = QStringLiteral("fr");
+    auto form = oeffne();
+    // Meanwhile the minute cycle loads other settings into the registry.
+    Config anders = Config::create();
+    anders.zyklus = 99;
+    globals::config.set(anders);
+    // The navigator's Escape comes here too.
+    form->zurueck();
+    hintergrundAbwarten();
+    EXPECT_EQ(globals::config->zyklus, 7);
+    const Config c = gespeichert();
+    EXPECT_EQ(c.zyklus, 7);
+    EXPECT_EQ(c.sprache, "fr");
+    // A second back changes nothing more.
+    globals::config->zyklus = 3;
+    form->zurueck();
+    hintergrundAbwarten();
+    EXPECT_EQ(globals::config->zyklus, 3);
+}
+
+TEST_F(EinstellungenTest, DeutscheTexte) {
+    sprache(QStringLiteral("de"));
+    auto form = oeffne();
+    EXPECT_EQ(form->findChild<Titelleiste*>()->titel(), "Konfiguration");
+    EXPECT_EQ(form->feld("deltaLadeMinuten")->accessibleName(), "Delta-Minuten beim Laden");
+    EXPECT_EQ(form->feld("statistikEintraege")->accessibleName(), "Statistikeinträge");
+}
+
+}  // namespace
