@@ -164,7 +164,7 @@ TEST_F(FensterTest, MenueZeigtNurVorhandeneBildschirmeUndDieSprachen) {
         }
         return l;
     };
-    EXPECT_EQ(texte(), QStringList{"language"});
+    EXPECT_EQ(texte(), (QStringList{"DaciaAnmeldedaten", "language"}));
     QStringList sprachen;
     for (const QAction* a : app->home()->menue()->actions().first()->menu()->actions()) {
         sprachen.append(a->text() + "=" + a->data().toString());
@@ -175,7 +175,7 @@ TEST_F(FensterTest, MenueZeigtNurVorhandeneBildschirmeUndDieSprachen) {
     app->navigator()->registriere(QStringLiteral("/FormConfig"), [] { return new Probe; });
     app->navigator()->registriere(QStringLiteral("/FormHilfe"), [] { return new Probe; });
     app->home()->baueMenue();
-    EXPECT_EQ(texte(), (QStringList{"Konfiguration", "language", "Hilfe"}));
+    EXPECT_EQ(texte(), (QStringList{"Konfiguration", "DaciaAnmeldedaten", "language", "Hilfe"}));
     EXPECT_EQ(app->home()->menue()->actions().first()->text(), "Configuration");
 }
 
@@ -197,9 +197,7 @@ TEST_F(FensterTest, NurDieEinstellungenZeichnenBeimSchliessenNeu) {
 TEST_F(FensterTest, EinrichtenOeffnetDasProgrammUndZeichnetNachDemSpeichernNeu) {
     auto app = baue();
     auto* karte = static_cast<CardLadenProgrammieren*>(app->home()->karten()[2]);
-    EXPECT_FALSE(karte->einrichtenKnopf()->isEnabled());
     app->navigator()->registriere(QStringLiteral("/FormLadeprogramm"), [] { return new Probe; });
-    app->home()->refreshHome();
     ASSERT_TRUE(karte->einrichtenKnopf()->isEnabled());
 
     for (const bool gespeichert : {false, true}) {

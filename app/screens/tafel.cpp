@@ -1,0 +1,33 @@
+#include "screens/tafel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+Tafel::Tafel(const QString& ueberschrift, QWidget* parent) : Karte(parent) {
+    setzeUeberschrift(ueberschrift);
+    if (ueberschrift.isEmpty()) {
+        if (auto* kopf = findChild<QLabel*>(QStringLiteral("ueberschrift"))) {
+            kopf->hide();
+        }
+    }
+}
+
+QHBoxLayout* Tafel::zeile(const QString& text, QWidget* rechts) {
+    auto* reihe = new QHBoxLayout;
+    auto* label = new QLabel(text, this);
+    label->setWordWrap(true);
+    label->setBuddy(rechts);
+    reihe->addWidget(label, 1);
+    reihe->addWidget(rechts, 0, Qt::AlignRight | Qt::AlignVCenter);
+    aussen()->addLayout(reihe);
+    return reihe;
+}
+
+QCheckBox* neuerSchalter(const QString& name, QWidget* parent) {
+    auto* schalter = new QCheckBox(parent);
+    schalter->setAccessibleName(name);
+    schalter->setToolTip(name);
+    return schalter;
+}
