@@ -333,6 +333,15 @@ TEST_F(FensterTest, FensterErscheintVorDerErstenAntwortDerCloud) {
         co_await qCoro(&tor, &QObject::objectNameChanged);
         globals::autoInfos->batteryStatus.batteryLevel = 71;
     };
+    // What the store holds shows at once, the login in the title included.
+    globals::daciaAnmeldedaten->daciaName = QStringLiteral("ich@example.org");
+    globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beenden_am;
+    ::warte(speicherDaten(Schluessel::config));
+    ::warte(speicherDaten(Schluessel::daciaAnmeldedaten));
+    ::warte(speicherDaten(Schluessel::ladeKlimaKonfig));
+    globals::daciaAnmeldedaten.reset();
+    globals::ladeKlimaKonfig.reset();
+
     std::unique_ptr<MyApp> app;
     ohneWarten(starteAnwendung(app, QStringLiteral("1.0.0"), dir.path()));
     for (int i = 0; i < 100 && !(app && app->fenster()->isVisible()); ++i) {
@@ -348,6 +357,8 @@ TEST_F(FensterTest, FensterErscheintVorDerErstenAntwortDerCloud) {
     EXPECT_EQ(autoSim->abfragen, 1);
     EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
     EXPECT_EQ(balken(*app), "0%");
+    EXPECT_EQ(app->home()->title(), "Kelvaro 1.0.0");
+    EXPECT_EQ(app->home()->karten()[2]->zeilen().first().first(), "End at");
 
     tor.setObjectName(QStringLiteral("auf"));
     hintergrundAbwarten();

@@ -1,5 +1,6 @@
 #include "shell/myhomepage.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -68,6 +69,7 @@ const Sprache kSprachen[] = {
 
 // Cards stay readable side by side with the button column on a wide window.
 constexpr int kSpaltenBreite = 640;
+constexpr int kZweiSpalten = 960;
 constexpr int kKnopf = 56;
 
 }  // namespace
@@ -107,28 +109,36 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     auto* inhalt = new QWidget(blatt);
     auto* zeile = new QHBoxLayout(inhalt);
     zeile->setContentsMargins(10, 10, 10, 10 + kKnopf + 16);  // the last card clears the button
-    auto* spalte = new QVBoxLayout;
-    spalte->setSpacing(10);
-    auto* spaltenHalter = new QWidget(inhalt);
-    spaltenHalter->setMaximumWidth(kSpaltenBreite);
-    spaltenHalter->setLayout(spalte);
-    spalte->setContentsMargins(0, 0, 0, 0);
+    spaltenHalter_ = new QWidget(inhalt);
+    auto* spalten = new QHBoxLayout(spaltenHalter_);
+    spalten->setContentsMargins(0, 0, 0, 0);
+    spalten->setSpacing(10);
+    links_ = new QVBoxLayout;
+    rechts_ = new QVBoxLayout;
+    for (QVBoxLayout* s : {links_, rechts_}) {
+        s->setSpacing(10);
+        spalten->addLayout(s, 1);
+    }
     zeile->addStretch(0);
-    zeile->addWidget(spaltenHalter, 1);
+    zeile->addWidget(spaltenHalter_, 1);
     zeile->addStretch(0);
 
-    karten_ = {new CardDatenanzeige(spaltenHalter),
-               new CardAkkuanzeige(spaltenHalter),
-               new CardLadenProgrammieren([this] { refreshHome(); }, spaltenHalter),
-               new KlimaStarten(spaltenHalter),
-               new CardStatistik(spaltenHalter),
-               new CardDaciaServerAbfrage(spaltenHalter)};
-    for (Karte* karte : karten_) {
-        spalte->addWidget(karte);
-    }
-    spalte->addStretch(1);
+    karten_ = {new CardDatenanzeige(spaltenHalter_),
+               new CardAkkuanzeige(spaltenHalter_),
+               new CardLadenProgrammieren([this] { refreshHome(); }, spaltenHalter_),
+               new KlimaStarten(spaltenHalter_),
+               new CardStatistik(spaltenHalter_),
+               new CardDaciaServerAbfrage(spaltenHalter_)};
+    ordneKarten(1);
     blatt->setWidget(inhalt);
     layout->addWidget(blatt, 1);
+    // Whatever way the focus comes into the column (Tab from the title bar,
+    // Shift+Tab from the refresh button), the focused control scrolls into view.
+    connect(qApp, &QApplication::focusChanged, blatt, [blatt](QWidget*, QWidget* jetzt) {
+        if (jetzt != nullptr && blatt->widget()->isAncestorOf(jetzt)) {
+            blatt->ensureWidgetVisible(jetzt);
+        }
+    });
 
     aktualisieren_ = new QToolButton(this);
     aktualisieren_->setObjectName(QStringLiteral("aktualisieren"));
@@ -153,8 +163,29 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     cronJobMinute();
 }
 
+// One column on a narrow window; two side by side where they fit, so that a
+// large screen shows all six cards at once. The order stays the reading order.
+void MyHomePage::ordneKarten(int spalten) {
+    if (spalten == spalten_) {
+        return;
+    }
+    spalten_ = spalten;
+    for (QVBoxLayout* s : {links_, rechts_}) {
+        while (QLayoutItem* item = s->takeAt(0)) {
+            delete item;
+        }
+    }
+    for (int i = 0; i < karten_.size(); ++i) {
+        (spalten == 2 && i % 2 == 1 ? rechts_ : links_)->addWidget(karten_[i]);
+    }
+    links_->addStretch(1);
+    rechts_->addStretch(1);
+    spaltenHalter_->setMaximumWidth(spalten * kSpaltenBreite + (spalten - 1) * 10);
+}
+
 void MyHomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ordneKarten(width() >= kZweiSpalten ? 2 : 1);
     aktualisieren_->move(width() - kKnopf - 20, height() - kKnopf - 20);
     aktualisieren_->raise();
 }

@@ -10,6 +10,7 @@
 class Karte;
 class QMenu;
 class QToolButton;
+class QVBoxLayout;
 class Titelleiste;
 
 class MyHomePage : public QWidget {
@@ -48,6 +49,7 @@ class MyHomePage : public QWidget {
 
   private:
     QCoro::Task<> oeffne(QString route, bool danachNeuZeichnen);
+    void ordneKarten(int spalten);
 
     QString title_;
     Titelleiste* titelleiste_;
@@ -55,6 +57,10 @@ class MyHomePage : public QWidget {
     QMenu* menue_;
     QToolButton* aktualisieren_;
     QList<Karte*> karten_;
+    QWidget* spaltenHalter_;
+    QVBoxLayout* links_;
+    QVBoxLayout* rechts_;
+    int spalten_ = 0;
     bool laeuft_ = false;
     std::function<void()> neustart_;
 };
