@@ -21,6 +21,7 @@
 #include "cards/customradiobuttonwithedit.h"
 #include "cards/langdruckknopf.h"
 #include "fenstermitauto.h"
+#include "l10n/localization_extension.h"
 #include "screens/form_daciaanmeldedaten.h"
 #include "screens/form_ladeprogramm.h"
 #include "shell/ladescreen_service.h"

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <optional>
 
 #include "cards/card_ladebegrenzung.h"
@@ -35,13 +36,10 @@ namespace {
 
 // The right click (or menu key) that counts as a long press on the desktop.
 void langDruecken(QWidget* knopf) {
-    QContextMenuEvent ereignis(QContextMenuEvent::Mouse, QPoint(4, 4));
+    QContextMenuEvent ereignis(QContextMenuEvent::Mouse, QPoint(4, 4),
+                               knopf->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(knopf, &ereignis);
     QCoreApplication::processEvents();
-}
-
-ZahlDialog* zahlDialog(const QString& name) {
-    return OberflaechenTest::offenerDialog<ZahlDialog>(name);
 }
 
 // Replaces the field's text as a user does: select all, type.
@@ -71,6 +69,7 @@ class Programm : public OberflaechenTest {
         c.ladebegrenzung = limit;
         return c;
     }
+    static ZahlDialog* zahlDialog(const QString& name) { return offenerDialog<ZahlDialog>(name); }
     static bool gespeichert(const Sammlung& s) { return DBservice::leseText(s).has_value(); }
 };
 

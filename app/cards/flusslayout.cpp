@@ -1,6 +1,7 @@
 #include "cards/flusslayout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 FlussLayout::FlussLayout(QWidget* parent, int abstand) : QLayout(parent), abstand_(abstand) {
     setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <array>
 #include <memory>
 
 #include "records/config.h"
