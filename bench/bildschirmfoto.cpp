@@ -4,6 +4,7 @@
 // contact mode is switched off for this run (not saved).
 //   kelvaro_bildschirmfoto ROUTE [preset|kalender]
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QStandardPaths>
 #include <QStyleFactory>

@@ -230,7 +230,7 @@ TEST_F(Anmeldung, TestAnmeldung) {
         const DaciaAnmeldedaten d = gespeichert();
         const bool ok = QString::fromUtf8(f.text) == "Everything OK";
         EXPECT_EQ(d.accountId == sim->settings().accountId, ok);
-        EXPECT_EQ(d.tokenTime.isValid(), ok);
+        EXPECT_EQ(d.tokenTime != vorher.tokenTime, ok);
         EXPECT_EQ(d.id_token.isEmpty(), token.isEmpty());
         const QString log = globals::logging->verbindungen.join(QLatin1Char('\n'));
         for (const QString& geheim : {passwort, token}) {

@@ -166,7 +166,9 @@ TEST_F(FensterTest, MenueZeigtNurVorhandeneBildschirmeUndDieSprachen) {
     };
     EXPECT_EQ(texte(), (QStringList{"DaciaAnmeldedaten", "language"}));
     QStringList sprachen;
-    for (const QAction* a : app->home()->menue()->actions().first()->menu()->actions()) {
+    const QAction* sprachZeile = app->home()->menue()->actions().last();
+    ASSERT_NE(sprachZeile->menu(), nullptr);
+    for (const QAction* a : sprachZeile->menu()->actions()) {
         sprachen.append(a->text() + "=" + a->data().toString());
     }
     EXPECT_EQ(sprachen, (QStringList{"English=en", "Deutsch=de", "Polski=pl", "Français=fr",

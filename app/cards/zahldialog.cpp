@@ -24,7 +24,6 @@ ZahlDialog::ZahlDialog(QWidget* context, const QString& titel, const QString& be
     setObjectName(QStringLiteral("zahlDialog"));
     setWindowTitle(titel);
     setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     rahmen(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -85,13 +84,16 @@ void ZahlDialog::bestaetigen() {
 }
 
 QCoro::Task<std::optional<QString>> ZahlDialog::frage(ZahlDialog* dialog) {
+    // Deleted only after the result is read: the awaited signal is delivered
+    // queued, and a deleted sender would swallow it.
     QPointer<ZahlDialog> halter(dialog);
-    // The text is read while the dialog still exists: this connection comes
-    // before the one that resumes the task.
-    QString text;
-    connect(dialog, &QDialog::finished, dialog, [dialog, &text] { text = dialog->feld_->text(); });
     dialog->open();
     const int ergebnis = co_await qCoro(dialog, &QDialog::finished);
+    if (!halter) {
+        co_return std::nullopt;
+    }
+    const QString text = halter->feld_->text();
+    halter->deleteLater();
     if (ergebnis != QDialog::Accepted) {
         co_return std::nullopt;
     }

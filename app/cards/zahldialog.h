@@ -24,7 +24,7 @@ class ZahlDialog : public QDialog {
     QPushButton* abbrechenKnopf() const { return abbrechen_; }
 
     // Opens the dialog and ends with the field's text after "ok", or with
-    // nothing after cancelling, Escape or a click beside it.
+    // nothing after cancelling or Escape. The dialog deletes itself afterwards.
     static QCoro::Task<std::optional<QString>> frage(ZahlDialog* dialog);
 
   private:
