@@ -1,13 +1,14 @@
 // Kelvaro's start-up as the program runs it, on the store in the documents
 // directory given as the first argument, with a cloud that never answers: a
 // local port that accepts the connection and stays silent. Ends as soon as
-// the window is on screen and reports whether the loading overlay was shown.
+// the window is first drawn and reports whether the loading overlay was on it.
 #include <kelvaro_build.h>
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -48,13 +49,14 @@ int main(int argc, char** argv) {
     QTimer warten;
     QObject::connect(&warten, &QTimer::timeout, [&] {
         if (anwendung && !ende) {
-            ende = std::make_unique<EndeBeiSichtbarkeit>(anwendung->fenster());
             warten.stop();
+            ende = std::make_unique<EndeBeiSichtbarkeit>(anwendung->fenster(), [&anwendung] {
+                const bool ueberlagert = LadescreenService::anzahl(anwendung->home()) == 1;
+                std::fprintf(stderr, "overlay %s\n", ueberlagert ? "shown" : "missing");
+                return ueberlagert ? 0 : 3;
+            });
         }
     });
     warten.start(0);
-    const int ergebnis = QApplication::exec();
-    const bool ueberlagert = anwendung && LadescreenService::anzahl(anwendung->home()) == 1;
-    std::fprintf(stderr, "overlay %s\n", ueberlagert ? "shown" : "missing");
-    std::_Exit(ueberlagert ? ergebnis : 3);
+    return QApplication::exec();
 }

@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QSslSocket>
 #include <QStyleFactory>
-#include <cstdlib>
 
 #include "fensterbench.h"
 
@@ -22,10 +21,7 @@ int main(int argc, char** argv) {
     fenster.setCentralWidget(
         new QLabel(tls ? QStringLiteral("Fenster") : QStringLiteral("Fenster ohne TLS"), &fenster));
     fenster.resize(480, 900);
-    EndeBeiSichtbarkeit ende(&fenster);
+    EndeBeiSichtbarkeit ende(&fenster, [] { return 0; });
     fenster.show();
-    const int ergebnis = QApplication::exec();
-    // Both programs end the same way, without tearing down, so that only the
-    // way to the window differs.
-    std::_Exit(ergebnis);
+    return QApplication::exec();
 }

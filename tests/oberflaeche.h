@@ -43,8 +43,9 @@ class OberflaechenTest : public ::testing::Test {
         static int argc = 1;
         static char name[] = "kelvaro-ui-test";
         static char* argv[] = {name, nullptr};
-        static QApplication a(argc, argv);
-        return a;
+        // Never destroyed: at exit Qt's own static objects may be gone before it.
+        static QApplication* a = new QApplication(argc, argv);
+        return *a;
     }
 
     void SetUp() override {

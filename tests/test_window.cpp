@@ -118,6 +118,19 @@ TEST_F(FensterTest, FensterGroesseUndSechsKarten) {
     EXPECT_FALSE(app->home()->menueKnopf()->toolTip().isEmpty());
 }
 
+TEST_F(FensterTest, EineSpalteSchmalZweiBreit) {
+    auto app = baue();
+    const QList<Karte*>& karten = app->home()->karten();
+    app->fenster()->resize(400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_GE(karten[0]->width(), 360);
+    EXPECT_EQ(karten[1]->x(), karten[0]->x());
+    app->fenster()->resize(1280, 1024);
+    QCoreApplication::processEvents();
+    EXPECT_GT(karten[1]->x(), karten[0]->x() + karten[0]->width());
+    EXPECT_EQ(karten[2]->x(), karten[0]->x());
+}
+
 TEST_F(FensterTest, NavigatorOeffnetNeuUndLiefertDasErgebnis) {
     auto app = baue();
     Navigator& nav = *app->navigator();

@@ -69,7 +69,11 @@ void KlimaStarten::neuZeichnen() {
     zeileAnzeigen3(zeit, sp.wiederholung(), k.wiederholungKlimaprogramm ? sp.ja() : sp.nein());
     zeileAnzeigen(sp.klimaanlageHeizung(), klimaText());
 
-    Navigator* navigator = Navigator::von(this);
+    routenPruefen();
+}
+
+void KlimaStarten::routenPruefen() {
+    const Navigator* navigator = Navigator::von(this);
     einrichten_->setEnabled(navigator != nullptr && navigator->hatRoute(kRoute));
 }
 

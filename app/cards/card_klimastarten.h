@@ -21,6 +21,10 @@ class KlimaStarten : public Karte {
     QPushButton* sofortStartenKnopf() const { return sofortStarten_; }
     QPushButton* einrichtenKnopf() const { return einrichten_; }
 
+  protected:
+    // The setup button waits for its screen's route.
+    void routenPruefen() override;
+
   private:
     QPushButton* sofortStarten_;
     QPushButton* einrichten_;

@@ -71,8 +71,11 @@ void CardLadenProgrammieren::neuZeichnen() {
     zeileAnzeigen(art, zeit);
     zeileAnzeigen(sp.wiederholung(), k.wiederholungLadeprogramm ? sp.ja() : sp.nein());
 
-    // The programme screen comes with its own route; until it exists the button waits for it.
-    Navigator* navigator = Navigator::von(this);
+    routenPruefen();
+}
+
+void CardLadenProgrammieren::routenPruefen() {
+    const Navigator* navigator = Navigator::von(this);
     einrichten_->setEnabled(navigator != nullptr && navigator->hatRoute(kRoute));
 }
 

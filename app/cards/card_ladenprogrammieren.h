@@ -23,6 +23,10 @@ class CardLadenProgrammieren : public Karte {
     QPushButton* sofortLadenKnopf() const { return sofortLaden_; }
     QPushButton* einrichtenKnopf() const { return einrichten_; }
 
+  protected:
+    // The setup button waits for its screen's route.
+    void routenPruefen() override;
+
   private:
     std::function<void()> refreshHome_;
     QPushButton* stop_;

@@ -81,6 +81,11 @@ void Karte::paintEvent(QPaintEvent* /*event*/) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
+void Karte::showEvent(QShowEvent* event) {
+    routenPruefen();
+    QFrame::showEvent(event);
+}
+
 QString Karte::ueberschrift() const {
     return ueberschrift_->text();
 }

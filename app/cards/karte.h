@@ -40,6 +40,11 @@ class Karte : public QFrame {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Cards with a button that opens a screen enable it when the navigator
+    // that holds them knows the route; they are placed in it after being built.
+    virtual void routenPruefen() {}
+
     // The card's layout: heading, rebuilt rows, then whatever the card keeps.
     QVBoxLayout* aussen() const { return aussen_; }
     void setzeUeberschrift(const QString& text, const QString& untertitel = {});

@@ -25,7 +25,6 @@ MyApp::MyApp() : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
     navigator_ = new Navigator(home_, fenster_.get());
     registriereRouten(*navigator_);
     home_->baueMenue();
-    home_->refreshHome();
     fenster_->setCentralWidget(navigator_);
     fenster_->setWindowTitle(home_->title());
 

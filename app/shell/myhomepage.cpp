@@ -110,14 +110,14 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     auto* zeile = new QHBoxLayout(inhalt);
     zeile->setContentsMargins(10, 10, 10, 10 + kKnopf + 16);  // the last card clears the button
     spaltenHalter_ = new QWidget(inhalt);
-    auto* spalten = new QHBoxLayout(spaltenHalter_);
-    spalten->setContentsMargins(0, 0, 0, 0);
-    spalten->setSpacing(10);
+    spalten_ = new QHBoxLayout(spaltenHalter_);
+    spalten_->setContentsMargins(0, 0, 0, 0);
+    spalten_->setSpacing(10);
     links_ = new QVBoxLayout;
     rechts_ = new QVBoxLayout;
     for (QVBoxLayout* s : {links_, rechts_}) {
         s->setSpacing(10);
-        spalten->addLayout(s, 1);
+        spalten_->addLayout(s, 1);
     }
     zeile->addStretch(0);
     zeile->addWidget(spaltenHalter_, 1);
@@ -166,10 +166,10 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
 // One column on a narrow window; two side by side where they fit, so that a
 // large screen shows all six cards at once. The order stays the reading order.
 void MyHomePage::ordneKarten(int spalten) {
-    if (spalten == spalten_) {
+    if (spalten == spaltenZahl_) {
         return;
     }
-    spalten_ = spalten;
+    spaltenZahl_ = spalten;
     for (QVBoxLayout* s : {links_, rechts_}) {
         while (QLayoutItem* item = s->takeAt(0)) {
             delete item;
@@ -180,6 +180,8 @@ void MyHomePage::ordneKarten(int spalten) {
     }
     links_->addStretch(1);
     rechts_->addStretch(1);
+    // An empty right column takes no width.
+    spalten_->setStretchFactor(rechts_, spalten == 2 ? 1 : 0);
     spaltenHalter_->setMaximumWidth(spalten * kSpaltenBreite + (spalten - 1) * 10);
 }
 

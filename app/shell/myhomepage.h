@@ -9,6 +9,7 @@
 
 class Karte;
 class QMenu;
+class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
 class Titelleiste;
@@ -60,7 +61,8 @@ class MyHomePage : public QWidget {
     QWidget* spaltenHalter_;
     QVBoxLayout* links_;
     QVBoxLayout* rechts_;
-    int spalten_ = 0;
+    QHBoxLayout* spalten_;
+    int spaltenZahl_ = 0;
     bool laeuft_ = false;
     std::function<void()> neustart_;
 };
