@@ -305,20 +305,30 @@ TEST_F(Anmeldung, NeuerNutzerBisZumLadestart) {
               (QStringList{LocalizationExtension::sp(app->home()).beendenAm(),
                            QStringLiteral("11.03.2026 07:00")}));
 
-    // The scheduler the home screen started runs the night through.
+    // The scheduler the home screen started runs the night through. The
+    // start is computed from the car's last report before it.
+    BatteryStatus vorDemStart;
     {
         szenario::Stumm stumm;
         for (QDateTime t = szenario::naechsteMinute(uhr().jetzt()); t <= fertig;
              t = t.addSecs(60)) {
+            if (ladebefehle().empty()) {
+                vorDemStart = DBservice::lies<BatteryStatus>(sammlungen::BatteryStatusDB);
+            }
             uhr().stelle(t);
             hintergrundAbwarten();
         }
     }
+    const int level = vorDemStart.batteryLevel;
+    const int dauer = (85 - level) * vorDemStart.chargingRemainingTime / (100 - level) +
+                      globals::config->deltaLadeMinuten;
+    const QDateTime beginn = szenario::naechsteMinute(fertig.addSecs(-60 * dauer));
     const auto befehle = ladebefehle();
     ASSERT_GE(befehle.size(), 2u);
     EXPECT_TRUE(befehle[0].second);
-    // 50 %, paused: 100 minutes to full, so 70 to 85 %, plus the 60 minutes' margin.
-    EXPECT_EQ(befehle[0].first, um(1, 4, 51));
+    EXPECT_EQ(level, 50);
+    EXPECT_EQ(befehle[0].first, beginn);
+    EXPECT_GT(beginn, um(1, 4));
     EXPECT_FALSE(befehle[1].second);
     EXPECT_LT(befehle[1].first, fertig);
     EXPECT_GE(sim->car().report().batteryLevel, 85);

@@ -94,6 +94,9 @@ FormDaciaAnmeldedaten::FormDaciaAnmeldedaten(QWidget* parent)
     auto* aussen = new QVBoxLayout(spalte);
     aussen->setContentsMargins(12, 12, 12, 12);
     flaeche->setWidget(spalte);
+    // A centred column: on a wide window a switch stays near its text.
+    spalte->setMaximumWidth(760);
+    flaeche->setAlignment(Qt::AlignHCenter);
     layout->addWidget(flaeche, 1);
 
     auto* karte = new Tafel(sp.daciaAnmeldedaten(), spalte);

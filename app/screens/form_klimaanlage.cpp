@@ -38,6 +38,9 @@ FormKlimaanlage::FormKlimaanlage(QWidget* parent)
     karten->setSpacing(12);
     karten->addStretch();
     flaeche->setWidget(spalte);
+    // A centred column: on a wide window a switch stays near its text.
+    spalte->setMaximumWidth(760);
+    flaeche->setAlignment(Qt::AlignHCenter);
     layout->addWidget(flaeche, 1);
 
     auto* zeit = new Tafel(sp.klimaDatumZeit(), spalte);
@@ -90,8 +93,9 @@ FormKlimaanlage::FormKlimaanlage(QWidget* parent)
 }
 
 void FormKlimaanlage::resizeEvent(QResizeEvent* event) {
-    // The picker takes a quarter of the screen's height, within reason.
-    datumZeit_->setMinimumHeight(std::clamp(height() / 4, 36, 120));
+    // A quarter of the screen height would make a field far taller than its text; a
+    // little extra height keeps it easy to hit.
+    datumZeit_->setMinimumHeight(std::clamp(height() / 4, 36, 44));
     Bildschirm::resizeEvent(event);
 }
 

@@ -58,6 +58,9 @@ FormLadeprogramm::FormLadeprogramm(QWidget* parent)
     karten->setContentsMargins(12, 12, 12, 12);
     karten->setSpacing(12);
     flaeche->setWidget(spalte);
+    // A centred column: on a wide window a switch stays near its text.
+    spalte->setMaximumWidth(760);
+    flaeche->setAlignment(Qt::AlignHCenter);
     layout->addWidget(flaeche, 1);
 
     // 1. The charge limit.

@@ -16,7 +16,8 @@ Tafel::Tafel(const QString& ueberschrift, QWidget* parent) : Karte(parent) {
 
 QHBoxLayout* Tafel::zeile(const QString& text, QWidget* rechts) {
     auto* reihe = new QHBoxLayout;
-    auto* label = new QLabel(text, this);
+    // The buddy makes "&" a mnemonic marker; texts such as "Datum&Uhrzeit" keep theirs.
+    auto* label = new QLabel(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     label->setWordWrap(true);
     label->setBuddy(rechts);
     reihe->addWidget(label, 1);
