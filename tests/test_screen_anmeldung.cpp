@@ -262,6 +262,11 @@ TEST_F(Anmeldung, NeuerNutzerBisZumLadestart) {
     {
         szenario::Stumm stumm;
         ohneWarten(starteAnwendung(app, QStringLiteral("1.0.0"), dir.path()));
+        // The first evaluation tries the placeholder login, under the overlay.
+        bisDass([this, &app] {
+            return app && sim->journal().count(Endpoint::Login) > 0 &&
+                   LadescreenService::anzahl(app->home()) == 0;
+        });
         hintergrundAbwarten();
     }
     ASSERT_TRUE(app);

@@ -466,7 +466,7 @@ TEST_F(ProgrammImAuto, SofortLadenStartetSpaetestensImNaechstenLauf) {
     {
         szenario::Stumm stumm;
         QTest::mouseClick(karte.sofortLadenKnopf(), Qt::LeftButton);
-        hintergrundAbwarten();
+        bisDass([] { return !meldung().second.isEmpty(); });
     }
     EXPECT_EQ(meldung().second, "Charge Start Sent");
     meldungSchliessen();
