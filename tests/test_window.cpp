@@ -217,9 +217,7 @@ TEST_F(FensterTest, NurDieEinstellungenZeichnenBeimSchliessenNeu) {
 TEST_F(FensterTest, EinrichtenOeffnetDasProgrammUndZeichnetNachDemSpeichernNeu) {
     auto app = baue();
     auto* karte = static_cast<CardLadenProgrammieren*>(app->home()->karten()[2]);
-    EXPECT_FALSE(karte->einrichtenKnopf()->isEnabled());
     app->navigator()->registriere(QStringLiteral("/FormLadeprogramm"), [] { return new Probe; });
-    app->home()->refreshHome();
     ASSERT_TRUE(karte->einrichtenKnopf()->isEnabled());
 
     for (const bool gespeichert : {false, true}) {

@@ -5,6 +5,10 @@
 #include "screens/form_hilfe.h"
 #include "screens/form_infos.h"
 #include "screens/form_paypal.h"
+#include "screens/form_daciaanmeldedaten.h"
+#include "screens/form_datetimeset.h"
+#include "screens/form_klimaanlage.h"
+#include "screens/form_ladeprogramm.h"
 #include "shell/navigator.h"
 
 // Each screen is made anew every time its route opens. The home screen shows
@@ -15,4 +19,9 @@ void registriereRouten(Navigator& navigator) {
     navigator.registriere(QStringLiteral("/FormPayPal"), [] { return new FormPayPal; });
     navigator.registriere(QStringLiteral("/FahrtTabelle"), [] { return new FormFahrtTabelle; });
     navigator.registriere(QStringLiteral("/FormHilfe"), [] { return new FormHilfe; });
+    navigator.registriere(QStringLiteral("/FormDateTimeSet"), [] { return new FormDateTimeSet; });
+    navigator.registriere(QStringLiteral("/FormLadeprogramm"), [] { return new FormLadeprogramm; });
+    navigator.registriere(QStringLiteral("/FormKlimaanlage"), [] { return new FormKlimaanlage; });
+    navigator.registriere(QStringLiteral("/FormDaciaAnmeldedaten"),
+                          [] { return new FormDaciaAnmeldedaten; });
 }

@@ -1,0 +1,297 @@
+#include "screens/form_daciaanmeldedaten.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "cloud/daciabefehle.h"
+#include "core/async.h"
+#include "l10n/localization_extension.h"
+#include "screens/augensymbol.h"
+#include "screens/bildschirmkarte.h"
+#include "shell/dialoge.h"
+#include "shell/ladescreen_service.h"
+#include "shell/titelleiste.h"
+#include "state/globals.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+const QStringList kLaender{QStringLiteral("AT"), QStringLiteral("DE"), QStringLiteral("SE"),
+                           QStringLiteral("GB"), QStringLiteral("IT")};
+
+// Texts the catalogue has no key for: German for a German interface, else English.
+QString text(const QWidget* context, const char* deutsch, const char* englisch) {
+    const bool de = LocalizationExtension::sp(context).localeName() == QLatin1String("de");
+    return QString::fromUtf8(de ? deutsch : englisch);
+}
+
+// Overwrites a text's characters before it is released, where nothing else shares them.
+void ueberschreibe(QString& geheim) {
+    if (!geheim.isDetached()) {
+        geheim.clear();
+        return;
+    }
+    geheim.fill(QChar(u'\0'));
+    geheim.clear();
+}
+
+QButtonGroup* knopfGruppe(QWidget* eltern, QVBoxLayout* ziel, const QString& ueberschrift,
+                          const std::vector<std::pair<QString, int>>& knoepfe) {
+    auto* kasten = new QGroupBox(ueberschrift, eltern);
+    auto* reihe = new QHBoxLayout(kasten);
+    auto* gruppe = new QButtonGroup(kasten);
+    for (const auto& [beschriftung, wert] : knoepfe) {
+        auto* knopf = new QRadioButton(beschriftung, kasten);
+        gruppe->addButton(knopf, wert);
+        reihe->addWidget(knopf);
+    }
+    reihe->addStretch();
+    ziel->addWidget(kasten);
+    return gruppe;
+}
+
+}  // namespace
+
+FormDaciaAnmeldedaten::FormDaciaAnmeldedaten(QWidget* parent)
+    : Bildschirm(parent),
+      kopie_(std::make_shared<DaciaAnmeldedaten>(globals::daciaAnmeldedaten->copy())),
+      abfrageEin_(globals::config->daciaAbfrageEin) {
+    setObjectName(QStringLiteral("FormDaciaAnmeldedaten"));
+    const auto& sp = LocalizationExtension::sp(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    leiste_ = new Titelleiste({}, true, this);
+    connect(leiste_, &Titelleiste::zurueck, this, &FormDaciaAnmeldedaten::zurueck);
+    abfrage_ = new QCheckBox(leiste_);
+    abfrage_->setObjectName(QStringLiteral("abfrage"));
+    abfrage_->setAccessibleName(QStringLiteral("Abfrage"));
+    leiste_->setzeRechts(abfrage_);
+    connect(abfrage_, &QCheckBox::toggled, this,
+            [this](bool an) { ohneWarten(abfrageUmschalten(an)); });
+    layout->addWidget(leiste_);
+
+    auto* flaeche = new QScrollArea(this);
+    flaeche->setWidgetResizable(true);
+    flaeche->setFrameShape(QFrame::NoFrame);
+    auto* spalte = new QWidget(flaeche);
+    auto* aussen = new QVBoxLayout(spalte);
+    aussen->setContentsMargins(12, 12, 12, 12);
+    flaeche->setWidget(spalte);
+    // A centred column: on a wide window a switch stays near its text.
+    spalte->setMaximumWidth(760);
+    flaeche->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(flaeche, 1);
+
+    auto* karte = new Bildschirmkarte(sp.daciaAnmeldedaten(), spalte);
+    aussen->addWidget(karte);
+    aussen->addStretch();
+    auto* felder = new QFormLayout;
+    felder->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    karte->inhalt()->addLayout(felder);
+
+    name_ = new QLineEdit(kopie_->daciaName, karte);
+    name_->setObjectName(QStringLiteral("loginName"));
+    name_->setMaxLength(254);
+    name_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText |
+                               Qt::ImhNoAutoUppercase);
+    felder->addRow(sp.loginName(), name_);
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { kopie_->daciaName = t; });
+
+    passwort_ = new QLineEdit(kopie_->daciaPasswort, karte);
+    passwort_->setObjectName(QStringLiteral("passwort"));
+    passwort_->setMaxLength(256);
+    passwort_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
+                                   Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase);
+    auge_ = new QToolButton(karte);
+    auge_->setObjectName(QStringLiteral("auge"));
+    auge_->setAutoRaise(true);
+    auge_->setIconSize({22, 22});
+    auto* passwortReihe = new QHBoxLayout;
+    passwortReihe->setSpacing(4);
+    passwortReihe->addWidget(passwort_, 1);
+    passwortReihe->addWidget(auge_);
+    felder->addRow(sp.passwort(), passwortReihe);
+    connect(passwort_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { kopie_->daciaPasswort = t; });
+    connect(auge_, &QToolButton::clicked, this, [this] {
+        passwortVerborgen_ = !passwortVerborgen_;
+        neuZeichnen();
+    });
+
+    vin_ = new QLineEdit(kopie_->vin, karte);
+    vin_->setObjectName(QStringLiteral("vin"));
+    vin_->setMaxLength(17);
+    vin_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,17}")), vin_));
+    vin_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhPreferUppercase);
+    felder->addRow(QStringLiteral("VIN"), vin_);
+    connect(vin_, &QLineEdit::textEdited, this, [this](const QString& t) { kopie_->vin = t; });
+
+    land_ = new QComboBox(karte);
+    land_->setObjectName(QStringLiteral("land"));
+    land_->addItems(kLaender);
+    // A stored country outside the list is shown as it is, not silently replaced.
+    if (!kLaender.contains(kopie_->country)) {
+        land_->addItem(kopie_->country);
+    }
+    land_->setCurrentText(kopie_->country);
+    // The German text is padded with blanks; the label needs no padding.
+    felder->addRow(sp.land().trimmed(), land_);
+    connect(land_, &QComboBox::textActivated, this, [this](const QString& t) {
+        kopie_->country = t;
+        neuZeichnen();
+    });
+
+    test_ = new QPushButton(sp.testAnmeldung(), karte);
+    test_->setObjectName(QStringLiteral("testAnmeldung"));
+    auto* testReihe = new QHBoxLayout;
+    testReihe->addWidget(test_);
+    testReihe->addStretch();
+    karte->inhalt()->addLayout(testReihe);
+    connect(test_, &QPushButton::clicked, this, [this] { ohneWarten(testAnmeldung()); });
+
+    server_ = knopfGruppe(karte, karte->inhalt(), QStringLiteral("Anmeldeserver"),
+                          {{QStringLiteral("Auto"), 0},
+                           {QStringLiteral("Server 1"), 1},
+                           {QStringLiteral("Server 2"), 2}});
+    connect(server_, &QButtonGroup::idClicked, this,
+            [this](int id) { kopie_->loginServerAuswahl = id; });
+    token_ = knopfGruppe(karte, karte->inhalt(), QStringLiteral("Tokenerneuerung"),
+                         {{QStringLiteral("Alle 12 Std."), 1},
+                          {QStringLiteral("Nach Zyklus"), 2},
+                          {QStringLiteral("Nach Aktion"), 3}});
+    connect(token_, &QButtonGroup::idClicked, this,
+            [this](int id) { kopie_->tokenModeAuswahl = id; });
+
+    neuZeichnen();
+}
+
+FormDaciaAnmeldedaten::~FormDaciaAnmeldedaten() {
+    // The field's own buffer is released here; the working copy's text is
+    // overwritten where the registry does not share it.
+    passwort_->clear();
+    if (kopie_.use_count() == 1) {
+        ueberschreibe(kopie_->daciaPasswort);
+    }
+}
+
+void FormDaciaAnmeldedaten::neuZeichnen() {
+    leiste_->setzeTitel(abfrageEin_ ? QStringLiteral("Abfrage ist ein")
+                                    : QStringLiteral("Abfrage ist aus"));
+    {
+        const QSignalBlocker still(abfrage_);
+        abfrage_->setChecked(abfrageEin_);
+    }
+    QPalette p = abfrage_->palette();
+    p.setColor(QPalette::Base,
+               abfrageEin_ ? QColor(0x43, 0xa0, 0x47) : palette().color(QPalette::Base));
+    abfrage_->setPalette(p);
+
+    passwort_->setEchoMode(passwortVerborgen_ ? QLineEdit::Password : QLineEdit::Normal);
+    auge_->setIcon(augeSymbol(palette().color(QPalette::WindowText), !passwortVerborgen_));
+    auge_->setToolTip(passwortVerborgen_ ? text(this, "Passwort zeigen", "Show password")
+                                         : text(this, "Passwort verbergen", "Hide password"));
+    auge_->setAccessibleName(auge_->toolTip());
+    if (land_->currentText() != kopie_->country) {
+        land_->setCurrentText(kopie_->country);
+    }
+    if (QAbstractButton* k = server_->button(kopie_->loginServerAuswahl)) {
+        k->setChecked(true);
+    }
+    if (QAbstractButton* k = token_->button(kopie_->tokenModeAuswahl)) {
+        k->setChecked(true);
+    }
+}
+
+QCoro::Task<> FormDaciaAnmeldedaten::abfrageUmschalten(bool an) {
+    QPointer<FormDaciaAnmeldedaten> selbst(this);
+    abfrageEin_ = an;
+    globals::config->daciaAbfrageEin = an;
+    co_await speicherDaten(Schluessel::config);
+    if (selbst) {
+        selbst->neuZeichnen();
+    }
+}
+
+QCoro::Task<> FormDaciaAnmeldedaten::testAnmeldung() {
+    QPointer<FormDaciaAnmeldedaten> selbst(this);
+    const auto& sp = LocalizationExtension::sp(this);
+    std::optional<QString> ergebnis;
+    {
+        const Ladescreen overlay(this);
+        // For the login the working copy is the registry's record: the
+        // client reads server and country from it and writes the session into it.
+        const std::shared_ptr<DaciaAnmeldedaten> gemerkt = globals::daciaAnmeldedaten.get();
+        globals::daciaAnmeldedaten.set(kopie_);
+        try {
+            DaciaBefehle befehle;
+            ergebnis = co_await befehle.anmeldung();
+        } catch (const std::exception&) {
+            // Reported below; the text of the error is not shown, it may quote a reply.
+        }
+        globals::daciaAnmeldedaten.set(gemerkt);
+        ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));
+    }
+    if (!selbst) {
+        co_return;
+    }
+    if (!ergebnis) {
+        showAlertDialog(selbst, sp.anmeldeProbleme(),
+                        text(selbst,
+                             "Die Anmeldung endete ohne Antwort. Bitte später erneut "
+                             "versuchen.",
+                             "The login ended without an answer. Please try again later."));
+        co_return;
+    }
+    QString titel = sp.anmeldeProbleme();
+    QString nachricht;
+    if (*ergebnis == QLatin1String("gigya1 Fehler")) {
+        nachricht = sp.gigya1AnmeldeFehler();
+    } else if (*ergebnis == QLatin1String("gigya2 Fehler")) {
+        nachricht = sp.gigya2AnmeldungFehlerGigya1Anmeldungok();
+    } else if (*ergebnis == QLatin1String("kamereon Fehler")) {
+        nachricht = sp.kamereonAnmeldungFehlerGigya1UndGigya2AnmeldungOk();
+    } else if (*ergebnis == QLatin1String("ok")) {
+        titel = sp.daciaAnmeldung();
+        nachricht = sp.allesOk();
+    } else {
+        co_return;
+    }
+    showAlertDialog(selbst, titel, nachricht);
+}
+
+void FormDaciaAnmeldedaten::zurueck() {
+    ohneWarten(verlassen());
+}
+
+QCoro::Task<> FormDaciaAnmeldedaten::verlassen() {
+    if (verlaesst_) {
+        co_return;
+    }
+    verlaesst_ = true;
+    QPointer<FormDaciaAnmeldedaten> selbst(this);
+    globals::daciaAnmeldedaten.set(kopie_);
+    co_await speicherDaten(Schluessel::daciaAnmeldedaten);
+    if (selbst) {
+        selbst->schliessen();
+    }
+}
