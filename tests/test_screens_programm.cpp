@@ -454,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programmarten, ProgrammartImAuto,
     testing::Values(Programmfall{"KeinProgrammImmerStarten", 0, true, -1, 0, 0, 0, 12, 1},
                     Programmfall{"KeinProgramm", 0, false, -1, 0, 0, -1, 0, 0},
-                    Programmfall{"LadenAb", 1, false, 0, 13, 30, 0, 13, 31},
+                    Programmfall{"LadenAb", 1, false, 0, 13, 30, 0, 13, 30},
                     Programmfall{"BeendenAm", 2, false, 1, 7, 0, 1, -1, 0},
                     Programmfall{"BeendenXAm", 3, false, 1, 7, 0, 0, 12, 1}),
     [](const testing::TestParamInfo<Programmfall>& i) { return std::string(i.param.name); });

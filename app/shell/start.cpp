@@ -4,8 +4,10 @@
 
 #include "core/ausgabe.h"
 #include "cycle/sequenzen.h"
+#include "shell/dialoge.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
+#include "store/dbservice.h"
 #include "store/schluessel.h"
 
 namespace {
@@ -39,5 +41,12 @@ QCoro::Task<> starteAnwendung(std::unique_ptr<MyApp>& app, QString version, QStr
     ladeAnzeigeLokal();
     app = std::make_unique<MyApp>();
     app->fenster()->show();
+    // What the store had to do at the open (a file set aside, a read-only
+    // store, a table made anew) the user reads once, over the window.
+    const QStringList hinweise = DBservice::hinweise();
+    if (!hinweise.isEmpty()) {
+        showAlertDialog(app->fenster(), QStringLiteral("Kelvaro"),
+                        hinweise.join(QLatin1Char('\n')));
+    }
     co_await app->home()->ersteAuswertung();
 }
