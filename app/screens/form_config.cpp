@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kSpaltenBreite = 640;
 constexpr int kFeldBreite = 84;
 
 }  // namespace
@@ -30,26 +29,7 @@ FormConfig::FormConfig(QWidget* parent)
     setObjectName(QStringLiteral("formConfig"));
     const AppLocalizations& sp = LocalizationExtension::sp(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* leiste = new Titelleiste(sp.konfiguration(), true, this);
-    connect(leiste, &Titelleiste::zurueck, this, &FormConfig::zurueck);
-    layout->addWidget(leiste);
-
-    auto* blatt = new QScrollArea(this);
-    blatt->setWidgetResizable(true);
-    blatt->setFrameShape(QFrame::NoFrame);
-    blatt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inhalt = new QWidget(blatt);
-    auto* spalte = new QHBoxLayout(inhalt);
-    spalte->setContentsMargins(10, 10, 10, 10);
-    auto* tafel = new Tafel(inhalt);
-    tafel->setMaximumWidth(kSpaltenBreite);
-    tafel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    spalte->addWidget(tafel, 1, Qt::AlignTop);
-    blatt->setWidget(inhalt);
-    layout->addWidget(blatt, 1);
+    auto* tafel = baueSeite(this, sp.konfiguration());
 
     eintraege_ = new QVBoxLayout(tafel);
     eintraege_->setContentsMargins(16, 10, 16, 10);

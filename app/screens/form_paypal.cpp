@@ -16,11 +16,7 @@
 #include "shell/titelleiste.h"
 #include "shell/urloeffner.h"
 
-namespace {
-
-constexpr int kSpaltenBreite = 640;
-
-}  // namespace
+namespace {}  // namespace
 
 QUrl FormPayPal::spendenAdresse() {
     return QUrl(QString::fromUtf8(kelvaro::build::donateUrl) +
@@ -30,26 +26,7 @@ QUrl FormPayPal::spendenAdresse() {
 FormPayPal::FormPayPal(QWidget* parent) : Bildschirm(parent) {
     setObjectName(QStringLiteral("formPayPal"));
     const AppLocalizations& sp = LocalizationExtension::sp(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* leiste = new Titelleiste(sp.cappuccinoUnterstuetzung(), true, this);
-    connect(leiste, &Titelleiste::zurueck, this, &FormPayPal::zurueck);
-    layout->addWidget(leiste);
-
-    auto* blatt = new QScrollArea(this);
-    blatt->setWidgetResizable(true);
-    blatt->setFrameShape(QFrame::NoFrame);
-    blatt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inhalt = new QWidget(blatt);
-    auto* spalte = new QHBoxLayout(inhalt);
-    spalte->setContentsMargins(10, 10, 10, 10);
-    auto* tafel = new Tafel(inhalt);
-    tafel->setMaximumWidth(kSpaltenBreite);
-    tafel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    spalte->addWidget(tafel, 1, Qt::AlignTop);
-    blatt->setWidget(inhalt);
-    layout->addWidget(blatt, 1);
+    auto* tafel = baueSeite(this, sp.cappuccinoUnterstuetzung());
 
     auto* karte = new QVBoxLayout(tafel);
     karte->setContentsMargins(20, 16, 20, 20);

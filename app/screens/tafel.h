@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
+
+class Bildschirm;
 
 class Tafel : public QFrame {
     Q_OBJECT
@@ -11,3 +14,8 @@ class Tafel : public QFrame {
   protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A screen's frame: the title bar with its back arrow (leading to the
+// screen's zurueck()), and below it a scrolling column with one panel of at
+// most 640 px, which is returned for the screen's content.
+Tafel* baueSeite(Bildschirm* seite, const QString& titel);
