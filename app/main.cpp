@@ -1,47 +1,53 @@
 #include <kelvaro_build.h>
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStandardPaths>
-#include <exception>
 
-#include "core/ausgabe.h"
-#include "cycle/sequenzen.h"
-#include "state/globals.h"
+#include <QApplication>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <memory>
+
+#include "core/async.h"
+#include "shell/myapp.h"
+#include "shell/neustart.h"
+#include "shell/start.h"
+#include "store/dbservice.h"
 
 namespace {
 
-// The home screen's title: a prompt until the cloud login has been entered.
-QString titel() {
-    if (globals::daciaAnmeldedaten->daciaName == QLatin1String("DaciaLoginName")) {
-        return QStringLiteral("Dacia-Anmeldedaten eingeben");
+// Qt takes a style from "-style" or QT_STYLE_OVERRIDE; without either the
+// program looks the same on every desktop.
+bool stilGewaehlt(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-style" || arg == "--style" || arg.startsWith("-style=") ||
+            arg.startsWith("--style=")) {
+            return true;
+        }
     }
-    return QStringLiteral("Kelvaro ") + globals::appVersion;
-}
-
-QCoro::Task<> starte(QMainWindow& fenster) {
-    try {
-        co_await programmStart(QApplication::applicationVersion(),
-                               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    } catch (const std::exception& e) {
-        // The window opens all the same; what was saved so far stays saved.
-        ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()));
-    }
-    fenster.setWindowTitle(titel());
-    fenster.show();
-    cronJobMinute();
+    return !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const bool eigenerStil = stilGewaehlt(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QApplication::setApplicationVersion(QString::fromLatin1(kelvaro::build::version));
+    if (!eigenerStil) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
 
-    QMainWindow fenster;
-    fenster.setCentralWidget(new QLabel(QStringLiteral("Kelvaro"), &fenster));
-    fenster.resize(480, 720);
-    auto start = starte(fenster);
-    return app.exec();
+    std::unique_ptr<MyApp> anwendung;
+    ohneWarten(
+        starteAnwendung(anwendung, QApplication::applicationVersion(),
+                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    const int ergebnis = QApplication::exec();
+
+    anwendung.reset();
+    if (neustart::angefordert()) {
+        // The store and its lock go first, so that the new process finds them free.
+        DBservice::schliessen();
+        neustart::ausfuehren();
+    }
+    return ergebnis;
 }

@@ -1,0 +1,131 @@
+#include "cards/card_akkuanzeige.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/datumzeit.h"
+#include "l10n/localization_extension.h"
+#include "state/globals.h"
+
+namespace {
+
+// The car's time to full scaled to the part of the way that is wanted. A
+// level at or above 100 leaves no way to scale by, and a negative time from
+// the car counts as none.
+int minutenBis(int ziel) {
+    const BatteryStatus& b = globals::autoInfos->batteryStatus;
+    const qint64 rest = b.chargingRemainingTime;
+    if (b.batteryLevel >= ziel || b.batteryLevel >= 100) {
+        return 0;
+    }
+    const qint64 minuten = (ziel - b.batteryLevel) * rest / (100 - b.batteryLevel);
+    return static_cast<int>(std::clamp<qint64>(minuten, 0, 1'000'000));
+}
+
+}  // namespace
+
+Akkubalken::Akkubalken(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("akkubalken"));
+    setFixedHeight(50);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Akkubalken::setze(int stand, int grenze) {
+    stand_ = stand;
+    grenze_ = grenze;
+    setAccessibleName(text());
+    update();
+}
+
+QString Akkubalken::text() const {
+    return QString::number(stand_) + QLatin1Char('%');
+}
+
+QSize Akkubalken::sizeHint() const {
+    return {200, 50};
+}
+
+void Akkubalken::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(palette().color(QPalette::Mid), 1));
+    p.setBrush(palette().color(QPalette::AlternateBase));
+    p.drawRoundedRect(r, 6, 6);
+
+    const double anteil = std::clamp(stand_, 0, 100) / 100.0;
+    if (anteil > 0) {
+        QRectF voll = r;
+        voll.setWidth(r.width() * anteil);
+        const QColor farbe = stand_ < 20 ? QColor(0xe5, 0x73, 0x73) : QColor(0x66, 0xbb, 0x6a);
+        p.setPen(Qt::NoPen);
+        p.setBrush(farbe);
+        p.drawRoundedRect(voll, 6, 6);
+    }
+    if (grenze_ > 0 && grenze_ < 100) {
+        const double x = r.left() + r.width() * grenze_ / 100.0;
+        p.setPen(QPen(palette().color(QPalette::WindowText), 2, Qt::DashLine));
+        p.drawLine(QPointF(x, r.top() + 3), QPointF(x, r.bottom() - 3));
+    }
+
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * 1.5);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(r, Qt::AlignCenter, text());
+}
+
+CardAkkuanzeige::CardAkkuanzeige(QWidget* parent) : Karte(parent), balken_(new Akkubalken(this)) {
+    // The bar sits right under the heading, above the rows.
+    aussen()->insertWidget(2, balken_);
+    neuZeichnen();
+}
+
+QString CardAkkuanzeige::intToTimeLeft(int target) {
+    const BatteryStatus& b = globals::autoInfos->batteryStatus;
+    int minuten = 0;
+    if (b.batteryLevel < target) {
+        minuten = minutenBis(target);
+    } else if (target < 100) {
+        return QStringLiteral("0:0");
+    } else {
+        minuten = std::max(b.chargingRemainingTime, 0);
+    }
+    return QString::number(minuten / 60) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(minuten % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString CardAkkuanzeige::ladeendeUhrzeit(int target) {
+    const qint64 sekunden = qint64(minutenBis(target)) * 60;
+    const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    if (k.ladeProgrammArt == LadeProgrammArt::Beenden_am) {
+        return datumzeit::format(k.ladenDatumZeit.addSecs(-sekunden), datumzeit::uhrzeit);
+    }
+    return datumzeit::format(jetzt().addSecs(sekunden), datumzeit::uhrzeit);
+}
+
+void CardAkkuanzeige::neuZeichnen() {
+    const auto& sp = LocalizationExtension::sp(this);
+    const Arbeitsdaten& a = *globals::arbeitsdaten;
+    const BatteryStatus& b = globals::autoInfos->batteryStatus;
+    const int grenze = globals::config->ladebegrenzung;
+
+    setzeUeberschrift(a.prozent100Fehler ? sp.akkuwertGeschaetzt(a.klimastart100ProzentGestartet
+                                                                     ? QStringLiteral("ja")
+                                                                     : QStringLiteral("nein"))
+                                         : sp.akkufuellstand());
+    balken_->setze(b.batteryLevel, grenze);
+
+    leereZeilen();
+    zeileAnzeigen3(sp.vollIn(), sp.stunden(intToTimeLeft(100)), sp.uhr(ladeendeUhrzeit(100)));
+    zeileAnzeigen3(sp.bis(grenze), sp.stunden(intToTimeLeft(grenze)),
+                   sp.uhr(ladeendeUhrzeit(grenze)));
+    if (globals::ladeKlimaKonfig->ladeProgrammArt == LadeProgrammArt::Beenden_am) {
+        zeileAnzeigen(sp.ladenBeginntUm(), sp.uhr(ladeendeUhrzeit(grenze)));
+    }
+    zeileAnzeigen(sp.reichweite(), sp.km(b.batteryAutonomy));
+    zeileAnzeigen(sp.kilometerstand(), sp.km(globals::autoInfos->cockpit.totalMileage));
+}

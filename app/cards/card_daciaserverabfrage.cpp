@@ -1,0 +1,171 @@
+#include "cards/card_daciaserverabfrage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "cards/langdruckknopf.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/datumzeit.h"
+#include "shell/dialoge.h"
+#include "state/globals.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+// Five digits are more than eleven years; longer input could only overflow.
+constexpr int kStellen = 5;
+
+void speichereConfig() {
+    ohneWarten(speicherDaten(Schluessel::config));
+}
+
+void markiere(QPushButton* knopf, bool gewaehlt) {
+    knopf->setProperty("gewaehlt", gewaehlt);
+    knopf->setStyleSheet(
+        gewaehlt ? QStringLiteral("QPushButton { background: #1976d2; color: white;"
+                                  " border: 1px solid #1565c0; border-radius: 4px; padding: 6px; }")
+                 : QStringLiteral("QPushButton { background: #e0e0e0; color: black;"
+                                  " border: 1px solid #bdbdbd; border-radius: 4px; padding: 6px; }"
+                                  " QPushButton:focus { border: 2px solid #1976d2; }"));
+}
+
+}  // namespace
+
+StundenDialog::StundenDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("stundenDialog"));
+    setWindowTitle(QStringLiteral("Stunden eingeben"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(260);
+    rahmen(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(14);
+    auto* titel = new QLabel(windowTitle(), this);
+    QFont f = titel->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    titel->setFont(f);
+    layout->addWidget(titel);
+
+    feld_ = new QLineEdit(QString::number(globals::config->daciaAbfrageAusStd), this);
+    feld_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), feld_));
+    feld_->setMaxLength(kStellen);
+    feld_->setInputMethodHints(Qt::ImhDigitsOnly);
+    feld_->selectAll();
+    layout->addWidget(feld_);
+
+    abbrechen_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setDefault(true);
+    auto* reihe = new QHBoxLayout;
+    reihe->addStretch();
+    reihe->addWidget(abbrechen_);
+    reihe->addWidget(ok_);
+    layout->addLayout(reihe);
+
+    connect(abbrechen_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    feld_->setFocus();
+}
+
+int StundenDialog::stunden() const {
+    bool ok = false;
+    const int wert = feld_->text().toInt(&ok);
+    return ok ? wert : 1;
+}
+
+CardDaciaServerAbfrage::CardDaciaServerAbfrage(QWidget* parent) : Karte(parent) {
+    setzeUeberschrift(QStringLiteral("Dacia-Server Kontakt"));
+
+    auto* innen = new QFrame(this);
+    innen->setObjectName(QStringLiteral("zeile"));
+    auto* reihe = new QHBoxLayout(innen);
+    reihe->setContentsMargins(8, 8, 8, 8);
+    reihe->setSpacing(8);
+    an_ = new QPushButton(QStringLiteral("An"), innen);
+    aus_ = new QPushButton(QStringLiteral("Aus"), innen);
+    pause_ = new LangdruckKnopf(innen);
+    pause_->setToolTip(QStringLiteral("Lang drücken oder Rechtsklick: Stunden eingeben"));
+    for (QPushButton* k : {an_, aus_, static_cast<QPushButton*>(pause_)}) {
+        k->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        k->setMinimumWidth(0);
+    }
+    reihe->addWidget(an_, 1);
+    reihe->addWidget(aus_, 1);
+    reihe->addWidget(pause_, 2);
+    aussen()->insertWidget(2, innen);
+    aussen()->addSpacing(8);
+
+    connect(an_, &QPushButton::clicked, this, [this] { waehle(DaciaKontaktMode::An); });
+    connect(aus_, &QPushButton::clicked, this, [this] { waehle(DaciaKontaktMode::Aus); });
+    connect(pause_, &LangdruckKnopf::kurz, this, &CardDaciaServerAbfrage::pauseStarten);
+    connect(pause_, &LangdruckKnopf::lang, this, [this] { stundenEingeben(); });
+    neuZeichnen();
+}
+
+QPushButton* CardDaciaServerAbfrage::anKnopf() const {
+    return an_;
+}
+
+QPushButton* CardDaciaServerAbfrage::ausKnopf() const {
+    return aus_;
+}
+
+void CardDaciaServerAbfrage::neuZeichnen() {
+    const Config& c = *globals::config;
+    pause_->setText(QString::number(c.daciaAbfrageAusStd) + QStringLiteral(" Std. Aus"));
+    markiere(an_, c.daciaKontaktMode == DaciaKontaktMode::An);
+    markiere(aus_, c.daciaKontaktMode == DaciaKontaktMode::Aus);
+    markiere(pause_, c.daciaKontaktMode == DaciaKontaktMode::Stunden);
+
+    leereZeilen();
+    if (c.daciaKontaktMode == DaciaKontaktMode::Stunden) {
+        zeileAnzeigen(QStringLiteral("Ausgeschaltet bis:"),
+                      datumzeit::format(c.daciaAbfrageAusBis, datumzeit::datum));
+    }
+}
+
+// The pause end stays as it is: it is shown only while a pause runs.
+void CardDaciaServerAbfrage::waehle(DaciaKontaktMode mode) {
+    globals::config->daciaKontaktMode = mode;
+    speichereConfig();
+    neuZeichnen();
+}
+
+// A tap during a running pause starts it anew from now.
+void CardDaciaServerAbfrage::pauseStarten() {
+    Config& c = *globals::config;
+    c.daciaKontaktMode = DaciaKontaktMode::Stunden;
+    c.daciaAbfrageAusBis = jetzt().addSecs(qint64(c.daciaAbfrageAusStd) * 3600);
+    speichereConfig();
+    neuZeichnen();
+}
+
+StundenDialog* CardDaciaServerAbfrage::stundenEingeben() {
+    auto* dialog = new StundenDialog(window());
+    QPointer<CardDaciaServerAbfrage> selbst(this);
+    connect(dialog, &QDialog::accepted, this, [selbst, dialog] {
+        globals::config->daciaAbfrageAusStd = dialog->stunden();
+        speichereConfig();
+        if (selbst) {
+            selbst->neuZeichnen();
+        }
+    });
+    // "Abbrechen" changes nothing, but the card is drawn anew all the same.
+    connect(dialog, &QDialog::rejected, this, [selbst] {
+        if (selbst) {
+            selbst->neuZeichnen();
+        }
+    });
+    dialog->open();
+    return dialog;
+}

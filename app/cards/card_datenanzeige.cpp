@@ -1,0 +1,74 @@
+#include "cards/card_datenanzeige.h"
+
+#include <QLabel>
+
+#include "control/ladezeit.h"
+#include "core/datumzeit.h"
+#include "l10n/localization_extension.h"
+#include "state/globals.h"
+
+namespace {
+
+QString datum(const QDateTime& zeit) {
+    return datumzeit::format(zeit, datumzeit::datum);
+}
+
+}  // namespace
+
+CardDatenanzeige::CardDatenanzeige(QWidget* parent) : Karte(parent) {
+    neuZeichnen();
+}
+
+QString CardDatenanzeige::pluginText(int plugStatus) const {
+    const auto& sp = LocalizationExtension::sp(this);
+    if (plugStatus == 3) {
+        if (globals::ladeKlimaKonfig->charging) {
+            return sp.angeschlossen();
+        }
+        return globals::arbeitsdaten->plugin3Fehler ? sp.nichtAngeschlossen()
+                                                    : sp.kannNichtBestimmtWerden();
+    }
+    if (plugStatus >= 1) {
+        return sp.angeschlossen();
+    }
+    if (plugStatus == 0) {
+        return sp.nichtAngeschlossen();
+    }
+    return plugStatus == -1 ? sp.fehler() : sp.unbekannt();
+}
+
+QString CardDatenanzeige::chargeText() const {
+    const auto& sp = LocalizationExtension::sp(this);
+    const Arbeitsdaten& a = *globals::arbeitsdaten;
+    if (globals::ladeKlimaKonfig->charging) {
+        return a.befehlLadenStopp == 0 ? sp.wirdGeladen()
+                                       : sp.ladenStopGesendet(QString::number(a.befehlLadenStopp));
+    }
+    return a.befehlLadenSart == 0 ? sp.wirdNichtGeladen()
+                                  : sp.ladebefehlGesendet(QString::number(a.befehlLadenSart));
+}
+
+QColor CardDatenanzeige::letzterKontaktColor() {
+    return globals::arbeitsdaten->batteryHoleFehler ? QColor(Qt::red) : QColor(Qt::black);
+}
+
+void CardDatenanzeige::neuZeichnen() {
+    const auto& sp = LocalizationExtension::sp(this);
+    const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    const BatteryStatus& b = globals::autoInfos->batteryStatus;
+
+    setzeUeberschrift(sp.daten());
+    leereZeilen();
+    if (globals::configProxyServer->proxyBenutzen) {
+        zeileAnzeigen(sp.letzteAbfrageProxy(), datum(globals::lokaleDaten->letzteProxyAbfrage));
+        zeileAnzeigen(QStringLiteral("Nächste Abfrage DS:"), datum(NaechsteDaciaAbfrage()));
+    }
+    zeileAnzeigen(sp.letzteAbfrageDS(), datum(k.letzteAbfrage));
+    KartenZeile* kontakt = zeileAnzeigen(sp.letzterKontaktDS(), datum(k.letzterKontakt));
+    QPalette farbe = kontakt->feld(1)->palette();
+    farbe.setColor(QPalette::WindowText, letzterKontaktColor());
+    kontakt->feld(1)->setPalette(farbe);
+    zeileAnzeigen(sp.letzteAenderung(), datum(b.timestamp.toLocalTime()));
+    zeileAnzeigen3(sp.stecker(), pluginText(b.plugStatus), QString::number(b.plugStatus));
+    zeileAnzeigen(sp.ladestatus(), chargeText());
+}

@@ -1,0 +1,97 @@
+#include "cards/card_klimastarten.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "core/datumzeit.h"
+#include "cycle/sequenzen.h"
+#include "l10n/localization_extension.h"
+#include "shell/dialoge.h"
+#include "shell/navigator.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+const QString kRoute = QStringLiteral("/FormKlimaanlage");
+
+// The evaluation reloads the programme from the store first, so it may only
+// start once the start request is saved there.
+QCoro::Task<> speichernUndAuswerten() {
+    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
+    co_await ladenAuswertungAusfuehrung();
+}
+
+}  // namespace
+
+KlimaStarten::KlimaStarten(QWidget* parent) : Karte(parent) {
+    const auto& sp = LocalizationExtension::sp(this);
+    sofortStarten_ = new QPushButton(sp.sofortStarten(), this);
+    einrichten_ = new QPushButton(QStringLiteral("Klimastart Einrichten"), this);
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->setSpacing(8);
+    for (QPushButton* k : {sofortStarten_, einrichten_}) {
+        k->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        knoepfe->addWidget(k);
+    }
+    aussen()->addLayout(knoepfe);
+
+    connect(sofortStarten_, &QPushButton::clicked, this, &KlimaStarten::sofortStarten);
+    connect(einrichten_, &QPushButton::clicked, this, [this] { ohneWarten(einrichten()); });
+    neuZeichnen();
+}
+
+QString KlimaStarten::klimaText() const {
+    const auto& sp = LocalizationExtension::sp(this);
+    if (globals::autoInfos->hvacStatus.hvacStatus != QLatin1String("off")) {
+        return sp.an();
+    }
+    const int gesendet = globals::arbeitsdaten->befehlKlimaStart;
+    if (gesendet > 0) {
+        return sp.klimastartGesendet(gesendet);
+    }
+    return globals::ladeKlimaKonfig->klimaSofortStarten ? sp.klimastartAufgenommen() : sp.aus();
+}
+
+void KlimaStarten::neuZeichnen() {
+    const auto& sp = LocalizationExtension::sp(this);
+    const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+
+    setzeUeberschrift(sp.klimaanlage());
+    leereZeilen();
+    const QString zeit = k.klimaProgramm == KlimaProgramm::Kein_Programm
+                             ? QString()
+                             : datumzeit::format(k.klimaDatumZeit, datumzeit::datum);
+    zeileAnzeigen3(zeit, sp.wiederholung(), k.wiederholungKlimaprogramm ? sp.ja() : sp.nein());
+    zeileAnzeigen(sp.klimaanlageHeizung(), klimaText());
+
+    routenPruefen();
+}
+
+void KlimaStarten::routenPruefen() {
+    const Navigator* navigator = Navigator::von(this);
+    einrichten_->setEnabled(navigator != nullptr && navigator->hatRoute(kRoute));
+}
+
+void KlimaStarten::sofortStarten() {
+    globals::ladeKlimaKonfig->klimaSofortStarten = true;
+    ohneWarten(insertElement(QStringLiteral("Klima sofort Start Button gedrückt")));
+    ohneWarten(speichernUndAuswerten());
+    showAlertDialog(this, QStringLiteral("Befehl"), QStringLiteral("Klima Starten wurde gesendet"));
+}
+
+QCoro::Task<> KlimaStarten::einrichten() {
+    QPointer<KlimaStarten> selbst(this);
+    Navigator* navigator = Navigator::von(this);
+    if (navigator == nullptr) {
+        co_return;
+    }
+    const QVariant gespeichert = co_await navigator->push(kRoute);
+    if (selbst && gespeichert.toBool()) {
+        selbst->neuZeichnen();
+    }
+}

@@ -1,0 +1,27 @@
+#include "cards/card_statistik.h"
+
+#include "cards/zahlformat.h"
+#include "core/datumzeit.h"
+#include "state/globals.h"
+
+CardStatistik::CardStatistik(QWidget* parent) : Karte(parent) {
+    neuZeichnen();
+}
+
+// All texts of this card are the same German texts in every language.
+void CardStatistik::neuZeichnen() {
+    const Statistik& s = *globals::statistik;
+    const QString seit = s.fahrtListe.empty()
+                             ? QString()
+                             : datumzeit::format(s.fahrtListe.front().datum, datumzeit::datum);
+    setzeUeberschrift(QStringLiteral("Statistik"),
+                      QStringLiteral("Seit letzter Ladung vom ") + seit);
+    leereZeilen();
+    zeileAnzeigen(QStringLiteral("Gefahrene km"), QString::number(s.gefahreneKmSeitLetzterLadung));
+    zeileAnzeigen(QStringLiteral("Verbrauch in KW:"), festZwei(s.verbrauchSeitLetzterLadung));
+    zeileAnzeigen(QStringLiteral("KW/100km"),
+                  festZwei(s.durchschnittsVerbrauchAktuelleLadung100km));
+    zeileAnzeigen(QStringLiteral("KmStand letzte Ladung"), QString::number(s.kmStandLetzteLadung));
+    zeileAnzeigen(QStringLiteral("Akkustand letzte Ladung"),
+                  QString::number(s.akkustandNachLadenBendet));
+}

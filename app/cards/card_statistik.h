@@ -1,0 +1,11 @@
+// The statistics card: the running consumption figures since the last charge.
+#pragma once
+
+#include "cards/karte.h"
+
+class CardStatistik : public Karte {
+    Q_OBJECT
+  public:
+    explicit CardStatistik(QWidget* parent = nullptr);
+    void neuZeichnen() override;
+};

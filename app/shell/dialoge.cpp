@@ -1,0 +1,91 @@
+#include "shell/dialoge.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "l10n/localization_extension.h"
+
+void rahmen(QDialog* dialog) {
+    dialog->setStyleSheet(QStringLiteral("QDialog { border: 1px solid palette(dark); }"));
+}
+
+namespace {
+
+QDialog* neuerDialog(QWidget* context, const QString& title, const QString& message) {
+    auto* dialog = new QDialog(context->window());
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(280);
+    rahmen(dialog);
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(14);
+    // The title is drawn in the dialog as well: not every window manager shows one.
+    auto* kopf = new QLabel(title, dialog);
+    kopf->setObjectName(QStringLiteral("titel"));
+    QFont f = kopf->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    kopf->setFont(f);
+    kopf->setWordWrap(true);
+    auto* text = new QLabel(message, dialog);
+    text->setObjectName(QStringLiteral("nachricht"));
+    text->setWordWrap(true);
+    layout->addWidget(kopf);
+    layout->addWidget(text);
+    return dialog;
+}
+
+}  // namespace
+
+QDialog* showAlertDialog(QWidget* context, const QString& title, const QString& message) {
+    QDialog* dialog = neuerDialog(context, title, message);
+    dialog->setObjectName(QStringLiteral("alertDialog"));
+    auto* knoepfe = new QDialogButtonBox(dialog);
+    QPushButton* ok =
+        knoepfe->addButton(LocalizationExtension::sp(context).ok(), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(knoepfe, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    dialog->layout()->addWidget(knoepfe);
+    dialog->open();
+    ok->setFocus();
+    return dialog;
+}
+
+QCoro::Task<bool> showConfirmationDialog(QWidget* context) {
+    QPointer<QDialog> dialog =
+        neuerDialog(context, QStringLiteral("Frage"), QStringLiteral("Alles Löschen?"));
+    dialog->setObjectName(QStringLiteral("confirmationDialog"));
+    auto* nein = new QPushButton(QStringLiteral("Nein"), dialog);
+    auto* ja = new QPushButton(QStringLiteral("Ja"), dialog);
+    nein->setObjectName(QStringLiteral("nein"));
+    ja->setObjectName(QStringLiteral("ja"));
+    ja->setStyleSheet(QStringLiteral(
+        "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
+        " padding: 5px 18px; border-radius: 3px; }"));
+    QObject::connect(nein, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ja, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto* reihe = new QHBoxLayout;
+    reihe->addStretch();
+    reihe->addWidget(nein);
+    reihe->addWidget(ja);
+    static_cast<QVBoxLayout*>(dialog->layout())->addLayout(reihe);
+    nein->setFocus();
+
+    // Kept until the answer is read: the awaited signal is delivered queued,
+    // and a dialog that deleted itself on closing would swallow it.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    const int ergebnis = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return ergebnis == QDialog::Accepted;
+}

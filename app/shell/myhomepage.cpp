@@ -1,0 +1,310 @@
+#include "shell/myhomepage.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "cards/card_akkuanzeige.h"
+#include "cards/card_daciaserverabfrage.h"
+#include "cards/card_datenanzeige.h"
+#include "cards/card_klimastarten.h"
+#include "cards/card_ladenprogrammieren.h"
+#include "cards/card_statistik.h"
+#include "core/async.h"
+#include "core/ausgabe.h"
+#include "cycle/sequenzen.h"
+#include "l10n/localization_extension.h"
+#include "shell/hinweise.h"
+#include "shell/ladescreen_service.h"
+#include "shell/navigator.h"
+#include "shell/neustart.h"
+#include "shell/sichtbarkeit.h"
+#include "shell/symbole.h"
+#include "shell/titelleiste.h"
+#include "state/globals.h"
+#include "store/logeintrag.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+// The menu entries: label, selection value, route, and whether the home
+// screen redraws when that screen closes.
+struct Eintrag {
+    QString (*label)(const AppLocalizations&);
+    const char* wert;
+    const char* route;
+    bool danachNeuZeichnen;
+};
+
+const Eintrag kEintraege[] = {
+    {[](const AppLocalizations& sp) { return sp.konfiguration(); }, "Konfiguration", "/FormConfig",
+     true},
+    {[](const AppLocalizations& sp) { return sp.konfigurationProxyserver(); },
+     "Konfiguration-Server", "/FormServerConfig", false},
+    {[](const AppLocalizations& sp) { return sp.daciaAnmeldedaten(); }, "DaciaAnmeldedaten",
+     "/FormDaciaAnmeldedaten", false},
+    {[](const AppLocalizations& sp) { return sp.log(); }, "Log", "/FormInfos", false},
+    {[](const AppLocalizations& sp) { return sp.cappuccino(); }, "Cappuccino", "/FormPayPal",
+     false},
+    {[](const AppLocalizations&) { return QStringLiteral("Statistik"); }, "Statistik",
+     "/FahrtTabelle", false},
+    {nullptr, "language", nullptr, false},
+    {[](const AppLocalizations&) { return QStringLiteral("Hilfe"); }, "Hilfe", "/FormHilfe", false},
+};
+
+struct Sprache {
+    const char* label;
+    const char* code;
+};
+
+const Sprache kSprachen[] = {
+    {"English", "en"},  {"Deutsch", "de"}, {"Polski", "pl"},
+    {"Français", "fr"}, {"Español", "es"}, {"Română", "ro"},
+};
+
+// Cards stay readable side by side with the button column on a wide window.
+constexpr int kSpaltenBreite = 640;
+constexpr int kZweiSpalten = 960;
+constexpr int kKnopf = 56;
+
+}  // namespace
+
+MyHomePage::MyHomePage(QString title, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), neustart_(&neustart::anfordern) {
+    setObjectName(QStringLiteral("home"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    titelleiste_ = new Titelleiste(title_, false, this);
+    menueKnopf_ = new QToolButton(titelleiste_);
+    menueKnopf_->setObjectName(QStringLiteral("menueKnopf"));
+    menueKnopf_->setIcon(menuSymbol(this));
+    menueKnopf_->setIconSize({24, 24});
+    menueKnopf_->setAutoRaise(true);
+    menueKnopf_->setPopupMode(QToolButton::InstantPopup);
+    menueKnopf_->setToolTip(hinweis(this, Hinweis::Menue));
+    menueKnopf_->setAccessibleName(menueKnopf_->toolTip());
+    menueKnopf_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    menue_ = new QMenu(menueKnopf_);
+    menue_->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: 36px; padding: 6px 28px 6px 20px; }"
+                       " QMenu::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"
+                       " QMenu::item:disabled { color: palette(mid); }"));
+    menueKnopf_->setMenu(menue_);
+    titelleiste_->setzeRechts(menueKnopf_);
+    layout->addWidget(titelleiste_);
+
+    auto* blatt = new QScrollArea(this);
+    blatt->setObjectName(QStringLiteral("kartenSpalte"));
+    blatt->setWidgetResizable(true);
+    blatt->setFrameShape(QFrame::NoFrame);
+    blatt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inhalt = new QWidget(blatt);
+    auto* zeile = new QHBoxLayout(inhalt);
+    zeile->setContentsMargins(10, 10, 10, 10 + kKnopf + 16);  // the last card clears the button
+    spaltenHalter_ = new QWidget(inhalt);
+    spalten_ = new QHBoxLayout(spaltenHalter_);
+    spalten_->setContentsMargins(0, 0, 0, 0);
+    spalten_->setSpacing(10);
+    links_ = new QVBoxLayout;
+    rechts_ = new QVBoxLayout;
+    for (QVBoxLayout* s : {links_, rechts_}) {
+        s->setSpacing(10);
+        spalten_->addLayout(s, 1);
+    }
+    zeile->addStretch(0);
+    zeile->addWidget(spaltenHalter_, 1);
+    zeile->addStretch(0);
+
+    karten_ = {new CardDatenanzeige(spaltenHalter_),
+               new CardAkkuanzeige(spaltenHalter_),
+               new CardLadenProgrammieren([this] { refreshHome(); }, spaltenHalter_),
+               new KlimaStarten(spaltenHalter_),
+               new CardStatistik(spaltenHalter_),
+               new CardDaciaServerAbfrage(spaltenHalter_)};
+    ordneKarten(1);
+    blatt->setWidget(inhalt);
+    layout->addWidget(blatt, 1);
+    // Whatever way the focus comes into the column (Tab from the title bar,
+    // Shift+Tab from the refresh button), the focused control scrolls into view.
+    connect(qApp, &QApplication::focusChanged, blatt, [blatt](QWidget*, QWidget* jetzt) {
+        if (jetzt != nullptr && blatt->widget()->isAncestorOf(jetzt)) {
+            blatt->ensureWidgetVisible(jetzt);
+        }
+    });
+
+    aktualisieren_ = new QToolButton(this);
+    aktualisieren_->setObjectName(QStringLiteral("aktualisieren"));
+    aktualisieren_->setIcon(aktualisierenSymbol(palette().color(QPalette::HighlightedText)));
+    aktualisieren_->setIconSize({30, 30});
+    aktualisieren_->setFixedSize(kKnopf, kKnopf);
+    aktualisieren_->setToolTip(hinweis(this, Hinweis::Aktualisieren));
+    aktualisieren_->setAccessibleName(aktualisieren_->toolTip());
+    aktualisieren_->setFocusPolicy(Qt::StrongFocus);
+    aktualisieren_->setStyleSheet(
+        QStringLiteral("QToolButton { background: palette(highlight); border: none;"
+                       " border-radius: %1px; }"
+                       " QToolButton:hover { background: #1565c0; }"
+                       " QToolButton:focus { border: 3px solid palette(highlighted-text); }")
+            .arg(kKnopf / 2));
+    aktualisieren_->raise();
+    connect(aktualisieren_, &QToolButton::clicked, this, [this] { ohneWarten(aktualisieren()); });
+
+    baueMenue();
+
+    // The minute cycle runs from the moment the home screen exists.
+    cronJobMinute();
+}
+
+// One column on a narrow window; two side by side where they fit, so that a
+// large screen shows all six cards at once. The order stays the reading order.
+void MyHomePage::ordneKarten(int spalten) {
+    if (spalten == spaltenZahl_) {
+        return;
+    }
+    spaltenZahl_ = spalten;
+    for (QVBoxLayout* s : {links_, rechts_}) {
+        while (QLayoutItem* item = s->takeAt(0)) {
+            delete item;
+        }
+    }
+    for (int i = 0; i < karten_.size(); ++i) {
+        (spalten == 2 && i % 2 == 1 ? rechts_ : links_)->addWidget(karten_[i]);
+    }
+    links_->addStretch(1);
+    rechts_->addStretch(1);
+    // An empty right column takes no width.
+    spalten_->setStretchFactor(rechts_, spalten == 2 ? 1 : 0);
+    spaltenHalter_->setMaximumWidth(spalten * kSpaltenBreite + (spalten - 1) * 10);
+}
+
+void MyHomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ordneKarten(width() >= kZweiSpalten ? 2 : 1);
+    aktualisieren_->move(width() - kKnopf - 20, height() - kKnopf - 20);
+    aktualisieren_->raise();
+}
+
+void MyHomePage::refreshHome() {
+    for (Karte* karte : karten_) {
+        karte->neuZeichnen();
+    }
+}
+
+void MyHomePage::baueMenue() {
+    const auto& sp = LocalizationExtension::sp(this);
+    menue_->clear();
+    const Navigator* navigator = Navigator::von(this);
+    for (const Eintrag& e : kEintraege) {
+        if (e.route == nullptr) {
+            QMenu* sprachen = menue_->addMenu(sp.sprache());
+            sprachen->menuAction()->setData(QString::fromLatin1(e.wert));
+            sprachen->setStyleSheet(menue_->styleSheet());
+            for (const Sprache& s : kSprachen) {
+                QAction* a = sprachen->addAction(QString::fromUtf8(s.label));
+                a->setData(QString::fromLatin1(s.code));
+                const QString code = QString::fromLatin1(s.code);
+                connect(a, &QAction::triggered, this,
+                        [this, code] { ohneWarten(spracheWaehlen(code)); });
+            }
+            continue;
+        }
+        // Entries whose screens are not part of this build are left out.
+        if (navigator == nullptr || !navigator->hatRoute(QString::fromLatin1(e.route))) {
+            continue;
+        }
+        QAction* a = menue_->addAction(e.label(sp));
+        const QString wert = QString::fromLatin1(e.wert);
+        a->setData(wert);
+        connect(a, &QAction::triggered, this, [this, wert] { menueGewaehlt(wert); });
+    }
+}
+
+void MyHomePage::menueGewaehlt(const QString& wert) {
+    for (const Eintrag& e : kEintraege) {
+        if (wert == QLatin1String(e.wert) && e.route != nullptr) {
+            ohneWarten(oeffne(QString::fromLatin1(e.route), e.danachNeuZeichnen));
+            return;
+        }
+    }
+}
+
+QCoro::Task<> MyHomePage::oeffne(QString route, bool danachNeuZeichnen) {
+    QPointer<MyHomePage> selbst(this);
+    Navigator* navigator = Navigator::von(this);
+    if (navigator == nullptr) {
+        co_return;
+    }
+    co_await navigator->push(route);
+    if (selbst && danachNeuZeichnen) {
+        selbst->refreshHome();
+    }
+}
+
+QCoro::Task<> MyHomePage::spracheWaehlen(QString code) {
+    QPointer<MyHomePage> selbst(this);
+    globals::config->sprache = code;
+    // Waited for, since the restart ends this process right after.
+    co_await speicherDaten(Schluessel::config);
+    if (selbst && selbst->neustart_) {
+        selbst->neustart_();
+    }
+}
+
+QCoro::Task<> MyHomePage::aktualisieren() {
+    if (laeuft_) {
+        co_return;
+    }
+    laeuft_ = true;
+    QPointer<MyHomePage> selbst(this);
+    const QString zeile = LocalizationExtension::sp(this).vordergrundButton();
+    {
+        Ladescreen overlay(this);
+        try {
+            if (globals::config->logGenau) {
+                co_await insertElement(zeile);
+            }
+            globals::ladeKlimaKonfig->buttonHoleAutoDaten = true;
+            // Waited for: the evaluation reloads the record from the store
+            // first and would otherwise read the flag as it was.
+            co_await speicherDaten(Schluessel::ladeKlimaKonfig);
+            co_await ladenAuswertungAusfuehrung();
+        } catch (const std::exception& e) {
+            ausgabe(QStringLiteral("Aktualisieren abgebrochen: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            ausgabe(QStringLiteral("Aktualisieren abgebrochen"));
+        }
+    }
+    if (selbst) {
+        selbst->laeuft_ = false;
+        selbst->refreshHome();
+    }
+}
+
+QCoro::Task<> MyHomePage::ersteAuswertung() {
+    QPointer<MyHomePage> selbst(this);
+    {
+        Ladescreen overlay(this);
+        try {
+            // The evaluation's store reads and first request run on this
+            // thread; they wait until the window and its overlay are on screen.
+            co_await bisSichtbar(this);
+            co_await ladenAuswertungAusfuehrung();
+        } catch (const std::exception& e) {
+            ausgabe(QStringLiteral("Auswertung beim Start abgebrochen: ") +
+                    QString::fromUtf8(e.what()));
+        } catch (...) {
+            ausgabe(QStringLiteral("Auswertung beim Start abgebrochen"));
+        }
+    }
+    if (selbst) {
+        selbst->refreshHome();
+    }
+}

@@ -1,0 +1,68 @@
+// The home screen: title bar with the menu, the column of the six cards and
+// the floating refresh button.
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class Karte;
+class QMenu;
+class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
+class Titelleiste;
+
+class MyHomePage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MyHomePage(QString title, QWidget* parent = nullptr);
+
+    QString title() const { return title_; }
+
+    // Redraws every card from the registry.
+    void refreshHome();
+
+    // The refresh button's run: overlay, log line, flag, evaluate now, redraw.
+    QCoro::Task<> aktualisieren();
+    // The start-up's first evaluation: under the overlay, then a redraw.
+    QCoro::Task<> ersteAuswertung();
+
+    // The menu handler, by selection value.
+    void menueGewaehlt(const QString& wert);
+    // The language submenu: saves the choice and restarts the program.
+    QCoro::Task<> spracheWaehlen(QString code);
+    // How the program is restarted; tests put a counter in its place.
+    void setzeNeustart(std::function<void()> neustart) { neustart_ = std::move(neustart); }
+
+    // Builds the menu anew from the routes the navigator knows.
+    void baueMenue();
+
+    const QList<Karte*>& karten() const { return karten_; }
+    QMenu* menue() const { return menue_; }
+    QToolButton* menueKnopf() const { return menueKnopf_; }
+    QToolButton* aktualisierenKnopf() const { return aktualisieren_; }
+    Titelleiste* titelleiste() const { return titelleiste_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QCoro::Task<> oeffne(QString route, bool danachNeuZeichnen);
+    void ordneKarten(int spalten);
+
+    QString title_;
+    Titelleiste* titelleiste_;
+    QToolButton* menueKnopf_;
+    QMenu* menue_;
+    QToolButton* aktualisieren_;
+    QList<Karte*> karten_;
+    QWidget* spaltenHalter_;
+    QVBoxLayout* links_;
+    QVBoxLayout* rechts_;
+    QHBoxLayout* spalten_;
+    int spaltenZahl_ = 0;
+    bool laeuft_ = false;
+    std::function<void()> neustart_;
+};

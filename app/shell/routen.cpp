@@ -1,0 +1,7 @@
+#include "shell/routen.h"
+
+#include "shell/navigator.h"
+
+// Each screen is made anew every time its route opens. The home screen shows
+// menu entries and card buttons only for routes registered here.
+void registriereRouten(Navigator& /*navigator*/) {}

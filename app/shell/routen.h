@@ -1,0 +1,6 @@
+// The table of named screens.
+#pragma once
+
+class Navigator;
+
+void registriereRouten(Navigator& navigator);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "l10n/app_localizations.h"
+#include "state/fahrzeugsteuerung.h"
+#include "state/globals.h"
+#include "warte.h"
+
+// Stands in for the cloud and the control: counts the queries and does what
+// the test tells it, no request leaves the process.
+class StillesAuto : public Fahrzeugsteuerung {
+  public:
+    int abfragen = 0;
+    std::function<QCoro::Task<>()> beimHolen;
+
+    QCoro::Task<> holeAutodaten() override {
+        ++abfragen;
+        if (beimHolen) {
+            co_await beimHolen();
+        }
+    }
+    QCoro::Task<bool> auswertungLademanagement(bool /*ausfuehren*/) override { co_return false; }
+    QCoro::Task<> auswertungKlimamanagement() override { co_return; }
+    QCoro::Task<> statistikSetzen() override { co_return; }
+    QCoro::Task<bool> tokenReset() override { co_return true; }
+};
+
+// Widget tests: a clean registry, an empty documents directory, a manual
+// clock, the quiet car above and the English catalogue.
+class OberflaechenTest : public ::testing::Test {
+  protected:
+    static QApplication& app() {
+        static int argc = 1;
+        static char name[] = "kelvaro-ui-test";
+        static char* argv[] = {name, nullptr};
+        static QApplication a(argc, argv);
+        return a;
+    }
+
+    void SetUp() override {
+        app();
+        globals::reset();
+        ASSERT_TRUE(dir.isValid());
+        globals::appDocumentsPath = dir.path();
+        uhr_ = std::make_shared<ManualClock>(start());
+        setzeUhr(uhr_);
+        autoSim = std::make_shared<StillesAuto>();
+        globals::setzeSteuerung(autoSim);
+        sprache(QStringLiteral("en"));
+    }
+    void TearDown() override {
+        hintergrundAbwarten();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(w)) {
+                d->close();
+            }
+        }
+        globals::reset();
+    }
+
+    static void sprache(const QString& code) {
+        AppLocalizations::installiere(lookupAppLocalizations(code));
+    }
+    static QDateTime start() { return QDateTime(QDate(2026, 3, 10), QTime(12, 0, 0)); }
+    ManualClock& uhr() { return *uhr_; }
+
+    // Runs the event loop until every task started without waiting has ended.
+    static void hintergrundAbwarten() {
+        for (int i = 0; i < 10000 && laufendeHintergrundAufgaben() > 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // The open dialog of that object name, or null.
+    template <class D = QDialog>
+    static D* offenerDialog(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == name && w->isVisible()) {
+                if (auto* d = qobject_cast<D*>(w)) {
+                    return d;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    template <class T>
+    static T warte(QCoro::Task<T>&& task) {
+        return ::warte(std::move(task));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<ManualClock> uhr_;
+    std::shared_ptr<StillesAuto> autoSim;
+};
