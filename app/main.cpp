@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/async.h"
+#include "server/mongodb.h"
 #include "shell/myapp.h"
 #include "shell/neustart.h"
 #include "shell/start.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[]) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
+    // Server use needs the access before the first record is loaded.
+    installiereMongoZugang();
     std::unique_ptr<MyApp> anwendung;
     ohneWarten(
         starteAnwendung(anwendung, QApplication::applicationVersion(),

@@ -46,6 +46,10 @@ void Titelleiste::setzeRechts(QWidget* knopf) {
     rechts_->layout()->addWidget(knopf);
 }
 
+void Titelleiste::setzeTitel(const QString& titel) {
+    titel_->setText(titel);
+}
+
 QString Titelleiste::titel() const {
     return titel_->text();
 }

@@ -13,6 +13,7 @@ class Titelleiste : public QFrame {
     explicit Titelleiste(const QString& titel, bool mitZurueck, QWidget* parent = nullptr);
     void setzeRechts(QWidget* knopf);
     QString titel() const;
+    void setzeTitel(const QString& titel);
     QToolButton* zurueckKnopf() const { return zurueck_; }
 
   signals:
