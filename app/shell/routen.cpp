@@ -9,6 +9,7 @@
 #include "screens/form_datetimeset.h"
 #include "screens/form_klimaanlage.h"
 #include "screens/form_ladeprogramm.h"
+#include "screens/form_proxyconfig.h"
 #include "shell/navigator.h"
 
 // Each screen is made anew every time its route opens. The home screen shows
@@ -24,4 +25,5 @@ void registriereRouten(Navigator& navigator) {
     navigator.registriere(QStringLiteral("/FormKlimaanlage"), [] { return new FormKlimaanlage; });
     navigator.registriere(QStringLiteral("/FormDaciaAnmeldedaten"),
                           [] { return new FormDaciaAnmeldedaten; });
+    navigator.registriere(QStringLiteral("/FormServerConfig"), [] { return new FormServerConfig; });
 }

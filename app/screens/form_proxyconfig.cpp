@@ -1,0 +1,503 @@
+#include "screens/form_proxyconfig.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <exception>
+#include <stdexcept>
+
+#include "cards/karte.h"
+#include "core/async.h"
+#include "screens/kippschalter.h"
+#include "screens/passwortfeld.h"
+#include "server/mongodb.h"
+#include "server/paarung.h"
+#include "shell/dialoge.h"
+#include "shell/ladescreen_service.h"
+#include "shell/titelleiste.h"
+#include "state/globals.h"
+#include "store/speicherdaten.h"
+
+namespace {
+
+// Bounds for typed and pasted input. A database name has at most 63
+// characters; a DNS name at most 253.
+constexpr int kNameLaenge = 63;
+constexpr int kAdresseLaenge = 253;
+constexpr int kPortLaenge = 5;
+
+const QString kOk = QStringLiteral("ok");
+
+// The screen's card; it draws nothing from the registry itself.
+class ServerKarte : public Karte {
+  public:
+    explicit ServerKarte(QWidget* parent) : Karte(parent) {
+        setzeUeberschrift(QStringLiteral("Server Angaben"));
+    }
+    void neuZeichnen() override {}
+    QVBoxLayout* inhalt() const { return aussen(); }
+};
+
+// The inner card of the account switches, drawn like a card row.
+class InnereKarte : public QFrame {
+  public:
+    using QFrame::QFrame;
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::Window));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+QLineEdit* textfeld(const QString& text, int laenge, QWidget* parent) {
+    auto* feld = new QLineEdit(text, parent);
+    feld->setMaxLength(laenge);
+    feld->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    return feld;
+}
+
+// A row of the inner card: the text at the left, the switch at the right.
+Kippschalter* schalterZeile(const QString& text, QVBoxLayout* layout, QWidget* parent) {
+    auto* zeile = new QHBoxLayout;
+    auto* label = new QLabel(text, parent);
+    auto* schalter = new Kippschalter(text, parent);
+    label->setBuddy(schalter);
+    zeile->addWidget(label, 1);
+    zeile->addWidget(schalter);
+    layout->addLayout(zeile);
+    return schalter;
+}
+
+// Letters a to z, A to Z and digits only: anything else typed or pasted is
+// dropped, the rest stays, and the cursor keeps its place among it.
+void nurBuchstabenUndZiffern(QLineEdit* feld) {
+    QObject::connect(feld, &QLineEdit::textEdited, feld, [feld](const QString& text) {
+        QString sauber;
+        int cursor = feld->cursorPosition();
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+                sauber.append(c);
+            } else if (i < feld->cursorPosition()) {
+                --cursor;
+            }
+        }
+        if (sauber != text) {
+            feld->setText(sauber);
+            feld->setCursorPosition(cursor);
+        }
+    });
+}
+
+// The server access of the registry; without one every action says so.
+MongoZugang& zugang() {
+    if (MongoZugang* z = mongoZugang()) {
+        return *z;
+    }
+    throw std::runtime_error("Kein Serverzugang");
+}
+
+QString fehlertext(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+FormServerConfig::FormServerConfig(QWidget* parent)
+    : Bildschirm(parent),
+      bearbeitet_(globals::configProxyServer->copy()),
+      proxyAn_(bearbeitet_.proxyBenutzen),
+      userErzeugt_(bearbeitet_.userErzeugt),
+      deleteServerLog_(bearbeitet_.deleteServerLog) {
+    setObjectName(QStringLiteral("formServerConfig"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    titelleiste_ = new Titelleiste(QString(), true, this);
+    proxy_ = new Kippschalter(QStringLiteral("Server benutzen"), titelleiste_);
+    proxy_->setObjectName(QStringLiteral("proxySchalter"));
+    titelleiste_->setzeRechts(proxy_);
+    layout->addWidget(titelleiste_);
+    connect(titelleiste_, &Titelleiste::zurueck, this, &FormServerConfig::zurueck);
+
+    auto* blatt = new QScrollArea(this);
+    blatt->setWidgetResizable(true);
+    blatt->setFrameShape(QFrame::NoFrame);
+    blatt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inhalt = new QWidget(blatt);
+    auto* mitte = new QHBoxLayout(inhalt);
+    mitte->setContentsMargins(10, 10, 10, 10);
+    auto* karte = new ServerKarte(inhalt);
+    karte->setMaximumWidth(640);
+    mitte->addWidget(karte, 1, Qt::AlignTop);
+    blatt->setWidget(inhalt);
+    layout->addWidget(blatt, 1);
+    connect(qApp, &QApplication::focusChanged, blatt, [blatt](QWidget*, QWidget* jetzt) {
+        if (jetzt != nullptr && blatt->widget()->isAncestorOf(jetzt)) {
+            blatt->ensureWidgetVisible(jetzt);
+        }
+    });
+
+    // The inner card: the account's switches and, while there is no account
+    // yet, the pairing switch and the public account.
+    auto* innen = new InnereKarte(karte);
+    auto* innenLayout = new QVBoxLayout(innen);
+    innenLayout->setContentsMargins(12, 8, 12, 8);
+    user_ = schalterZeile(QStringLiteral("Datenbank-User angelegt"), innenLayout, innen);
+    log_ = schalterZeile(QStringLiteral("Server Log löschen"), innenLayout, innen);
+    ohneUser_ = new QWidget(innen);
+    auto* ohneUserLayout = new QVBoxLayout(ohneUser_);
+    ohneUserLayout->setContentsMargins(0, 0, 0, 0);
+    zweithandy_ = schalterZeile(QStringLiteral("Zweithandy hinzufügen"), ohneUserLayout, ohneUser_);
+    auto* oeffentlichForm = new QFormLayout;
+    oeffentlichForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    oeffentlich_ = textfeld(bearbeitet_.userCreateUserName, kNameLaenge, ohneUser_);
+    oeffentlichPw_ = new Passwortfeld(bearbeitet_.userCreateUserPasswort, ohneUser_);
+    oeffentlichForm->addRow(QStringLiteral("Öffentlicher User"), oeffentlich_);
+    oeffentlichForm->addRow(QStringLiteral("Passwort"), oeffentlichPw_);
+    ohneUserLayout->addLayout(oeffentlichForm);
+    innenLayout->addWidget(ohneUser_);
+    karte->inhalt()->addWidget(innen);
+
+    auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setContentsMargins(0, 8, 0, 0);
+    login_ = textfeld(bearbeitet_.dbUserName, kNameLaenge, karte);
+    nurBuchstabenUndZiffern(login_);
+    passwort_ = new Passwortfeld(bearbeitet_.dbPasswort, karte);
+    adresse_ = textfeld(bearbeitet_.dbAdresse, kAdresseLaenge, karte);
+    port_ = textfeld(bearbeitet_.dbPort, kPortLaenge, karte);
+    form->addRow(QStringLiteral("Login Name"), login_);
+    form->addRow(QStringLiteral("Passwort"), passwort_);
+    form->addRow(QStringLiteral("Adress-Name"), adresse_);
+    form->addRow(QStringLiteral("Port"), port_);
+    karte->inhalt()->addLayout(form);
+
+    haupt_ = new QPushButton(karte);
+    haupt_->setObjectName(QStringLiteral("hauptknopf"));
+    karte->inhalt()->addSpacing(6);
+    karte->inhalt()->addWidget(haupt_);
+    kontoKnoepfe_ = new QWidget(karte);
+    auto* knoepfe = new QHBoxLayout(kontoKnoepfe_);
+    knoepfe->setContentsMargins(0, 0, 0, 0);
+    pwAendern_ = new QPushButton(QStringLiteral("Passwort Ändern"), kontoKnoepfe_);
+    loeschen_ = new QPushButton(QStringLiteral("User Löschen"), kontoKnoepfe_);
+    knoepfe->addStretch();
+    knoepfe->addWidget(pwAendern_);
+    knoepfe->addWidget(loeschen_);
+    knoepfe->addStretch();
+    karte->inhalt()->addWidget(kontoKnoepfe_);
+
+    // Every change goes into the working copy at once.
+    connect(oeffentlich_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { bearbeitet_.userCreateUserName = t; });
+    connect(oeffentlichPw_, &Passwortfeld::geaendert, this,
+            [this](const QString& t) { bearbeitet_.userCreateUserPasswort = t; });
+    connect(login_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { bearbeitet_.dbUserName = t; });
+    connect(passwort_, &Passwortfeld::geaendert, this,
+            [this](const QString& t) { bearbeitet_.dbPasswort = t; });
+    connect(adresse_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { bearbeitet_.dbAdresse = t; });
+    connect(port_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { bearbeitet_.dbPort = t; });
+
+    // A switch shows the screen's state, not its own: a click asks for the
+    // change, and the redraw sets what the state then is.
+    connect(proxy_, &Kippschalter::clicked, this,
+            [this] { starte(&FormServerConfig::proxySchalten); });
+    connect(user_, &Kippschalter::clicked, this, [this] { userErzeugtSchalten(); });
+    connect(log_, &Kippschalter::clicked, this, [this](bool an) {
+        deleteServerLog_ = an;
+        neuZeichnen();
+    });
+    connect(zweithandy_, &Kippschalter::clicked, this, [this](bool an) { zweithandySchalten(an); });
+    connect(haupt_, &QPushButton::clicked, this, [this] { starte(&FormServerConfig::hauptknopf); });
+    connect(pwAendern_, &QPushButton::clicked, this,
+            [this] { starte(&FormServerConfig::passwortAendern); });
+    connect(loeschen_, &QPushButton::clicked, this,
+            [this] { starte(&FormServerConfig::userLoeschen); });
+
+    neuZeichnen();
+}
+
+void FormServerConfig::neuZeichnen() {
+    titelleiste_->setzeTitel(proxyAn_ ? QStringLiteral("Proxy ist Aktiv")
+                                      : QStringLiteral("Proxy ist aus"));
+    proxy_->setChecked(proxyAn_);
+    user_->setChecked(userErzeugt_);
+    log_->setChecked(deleteServerLog_);
+    zweithandy_->setChecked(zweithandyAn_);
+    ohneUser_->setVisible(!userErzeugt_);
+    kontoKnoepfe_->setVisible(userErzeugt_);
+    if (!userErzeugt_) {
+        haupt_->setText(QStringLiteral("User Anlegen"));
+    } else if (zweithandyAn_) {
+        haupt_->setText(QStringLiteral("Zweithandy koppeln"));
+    } else {
+        haupt_->setText(QStringLiteral("Test Anmeldung"));
+    }
+}
+
+void FormServerConfig::starte(QCoro::Task<> (FormServerConfig::*aktion)()) {
+    if (laeuft_) {
+        neuZeichnen();
+        return;
+    }
+    laeuft_ = true;
+    ohneWarten([](QPointer<FormServerConfig> selbst,
+                  QCoro::Task<> (FormServerConfig::*a)()) -> QCoro::Task<> {
+        co_await (selbst.data()->*a)();
+        if (selbst) {
+            selbst->laeuft_ = false;
+        }
+    }(this, aktion));
+}
+
+QCoro::Task<> FormServerConfig::proxySchalten() {
+    QPointer<FormServerConfig> selbst(this);
+    ConfigProxyServer& registry = *globals::configProxyServer;
+    if (proxyAn_) {
+        {
+            Ladescreen overlay(this);
+            try {
+                registry.proxyBenutzen = false;
+                // The server learns that this installation no longer uses it;
+                // a failure here is in the connection log, the switch goes off all the same.
+                co_await changeProxy();
+            } catch (const std::exception&) {
+            }
+            if (selbst) {
+                selbst->proxyAn_ = false;
+            }
+            try {
+                co_await speicherDaten(Schluessel::proxydaten);
+            } catch (const std::exception& e) {
+                if (selbst) {
+                    showAlertDialog(selbst, QStringLiteral("Proxy Fehler"), fehlertext(e));
+                }
+            }
+        }
+    } else if (userErzeugt_) {
+        proxyAn_ = true;
+        registry.proxyBenutzen = true;
+        Ladescreen overlay(this);
+        try {
+            co_await speicherDaten(Schluessel::proxydaten);
+        } catch (const std::exception& e) {
+            if (selbst) {
+                showAlertDialog(selbst, QStringLiteral("Proxy Fehler"), fehlertext(e));
+            }
+        }
+    } else {
+        showAlertDialog(this, QStringLiteral("Proxy Fehler"), QStringLiteral("Erst User Erzeugen"));
+    }
+    if (selbst) {
+        selbst->neuZeichnen();
+    }
+}
+
+void FormServerConfig::userErzeugtSchalten() {
+    if (userErzeugt_) {
+        userErzeugt_ = false;
+        proxyAn_ = false;
+    } else {
+        userErzeugt_ = true;
+    }
+    neuZeichnen();
+}
+
+void FormServerConfig::zweithandySchalten(bool an) {
+    zweithandyAn_ = an;
+    if (an) {
+        userErzeugt_ = true;
+    }
+    neuZeichnen();
+}
+
+QCoro::Task<> FormServerConfig::hauptknopf() {
+    QPointer<FormServerConfig> selbst(this);
+    if (!userErzeugt_) {
+        QString ergebnis;
+        {
+            // Also here under the overlay: creating takes several round trips,
+            // and a second click meanwhile would try to create it twice.
+            Ladescreen overlay(this);
+            try {
+                ergebnis = co_await zugang().createMongoUserMitDb(bearbeitet_);
+            } catch (const std::exception& e) {
+                ergebnis = fehlertext(e);
+            }
+        }
+        if (!selbst) {
+            co_return;
+        }
+        if (ergebnis == kOk) {
+            userErzeugt_ = true;
+            co_await speichern();
+            if (selbst) {
+                selbst->neuZeichnen();
+            }
+        } else {
+            QDialog* dialog =
+                showAlertDialog(this, QStringLiteral("Datenbank User anlegen Fehler:"), ergebnis);
+            if (auto* knopf = dialog->findChild<QPushButton*>()) {
+                knopf->setText(QStringLiteral("OK"));
+            }
+        }
+        co_return;
+    }
+
+    QString fehler;
+    {
+        Ladescreen overlay(this);
+        try {
+            fehler = co_await zugang().testeZugang(bearbeitet_);
+        } catch (const std::exception& e) {
+            fehler = fehlertext(e);
+        }
+    }
+    if (!selbst) {
+        co_return;
+    }
+    if (!fehler.isEmpty()) {
+        showAlertDialog(this, QStringLiteral("Datenbank Problem"), fehler);
+        co_return;
+    }
+    if (!zweithandyAn_) {
+        showAlertDialog(this, QStringLiteral("Datenbank Test"), QStringLiteral("Anmeldung ok"));
+        co_return;
+    }
+
+    // Pairing: the first installation's records come over from the server.
+    globals::configProxyServer.set(bearbeitet_.copy());
+    {
+        Ladescreen overlay(this);
+        try {
+            co_await copyMongoLokal();
+        } catch (const std::exception& e) {
+            fehler = fehlertext(e);
+        }
+        globals::configProxyServer->proxyBenutzen = true;
+        if (selbst) {
+            selbst->proxyAn_ = true;
+            selbst->zweithandyAn_ = false;
+        }
+    }
+    if (!selbst) {
+        co_return;
+    }
+    neuZeichnen();
+    showAlertDialog(this, QStringLiteral("Zweithandy"),
+                    fehler.isEmpty() ? QStringLiteral("Anmeldung ok") : fehler);
+}
+
+QCoro::Task<> FormServerConfig::passwortAendern() {
+    QPointer<FormServerConfig> selbst(this);
+    QString ergebnis;
+    {
+        Ladescreen overlay(this);
+        try {
+            // The stored password opens the account; the typed one is the new one.
+            ergebnis = co_await zugang().changeMongoUserPw(globals::configProxyServer->copy(),
+                                                           bearbeitet_.dbPasswort);
+        } catch (const std::exception& e) {
+            ergebnis = fehlertext(e);
+        }
+    }
+    if (!selbst) {
+        co_return;
+    }
+    if (ergebnis != kOk) {
+        showAlertDialog(this, QStringLiteral("Datenbank"), ergebnis);
+        co_return;
+    }
+    co_await speichern();
+    if (selbst) {
+        selbst->neuZeichnen();
+        showAlertDialog(selbst, QStringLiteral("Datenbank"),
+                        QStringLiteral("Passwort Änderung ok."));
+    }
+}
+
+QCoro::Task<> FormServerConfig::userLoeschen() {
+    QPointer<FormServerConfig> selbst(this);
+    QString ergebnis;
+    {
+        Ladescreen overlay(this);
+        try {
+            ergebnis = co_await zugang().deleteMongoUser(globals::configProxyServer->copy());
+        } catch (const std::exception& e) {
+            ergebnis = fehlertext(e);
+        }
+    }
+    if (!selbst) {
+        co_return;
+    }
+    if (ergebnis != kOk) {
+        showAlertDialog(this, QStringLiteral("Datenbank"), ergebnis);
+        co_return;
+    }
+    userErzeugt_ = false;
+    proxyAn_ = false;
+    co_await speichern();
+    if (selbst) {
+        selbst->neuZeichnen();
+        showAlertDialog(selbst, QStringLiteral("Datenbank"), QStringLiteral("Löschen User ok."));
+    }
+}
+
+QCoro::Task<> FormServerConfig::speichern() {
+    QPointer<FormServerConfig> selbst(this);
+    bearbeitet_.proxyBenutzen = proxyAn_;
+    bearbeitet_.userErzeugt = userErzeugt_;
+    bearbeitet_.deleteServerLog = deleteServerLog_;
+    globals::configProxyServer.set(bearbeitet_.copy());
+    QString fehler;
+    {
+        Ladescreen overlay(this);
+        try {
+            // With server use on, this also brings the server up to date.
+            for (const Schluessel key :
+                 {Schluessel::proxydaten, Schluessel::arbeitsdaten, Schluessel::daciaAnmeldedaten,
+                  Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
+                co_await speicherDaten(key);
+            }
+        } catch (const std::exception& e) {
+            fehler = fehlertext(e);
+        }
+    }
+    if (selbst && !fehler.isEmpty()) {
+        showAlertDialog(selbst, QStringLiteral("Speichern Fehler"), fehler);
+    }
+}
+
+void FormServerConfig::zurueck() {
+    if (laeuft_) {
+        return;
+    }
+    laeuft_ = true;
+    ohneWarten(speichernUndSchliessen());
+}
+
+QCoro::Task<> FormServerConfig::speichernUndSchliessen() {
+    QPointer<FormServerConfig> selbst(this);
+    co_await speichern();
+    if (selbst) {
+        selbst->laeuft_ = false;
+        selbst->schliessen();
+    }
+}

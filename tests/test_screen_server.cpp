@@ -1,0 +1,329 @@
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+#include "ferretserver.h"
+#include "oberflaeche.h"
+#include "screens/form_proxyconfig.h"
+#include "screens/kippschalter.h"
+#include "screens/passwortfeld.h"
+#include "server/mongodb.h"
+#include "shell/ladescreen_service.h"
+#include "shell/myapp.h"
+#include "shell/myhomepage.h"
+#include "shell/navigator.h"
+#include "shell/titelleiste.h"
+#include "store/dbservice.h"
+
+// Every password of this suite carries the marker "Kv-Geheim"; CTest fails
+// the suite when it or a connection string shows in its output.
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct Meldung {
+    QString titel, text, knopf;
+    bool operator==(const Meldung&) const = default;
+};
+
+void PrintTo(const Meldung& m, std::ostream* os) {
+    *os << '{' << m.titel.toStdString() << " | " << m.text.toStdString() << '}';
+}
+
+class ServerBildschirm : public OberflaechenTest {
+  protected:
+    static void SetUpTestSuite() {
+        app();
+        try {
+            ferret = new FerretServer;
+        } catch (const std::exception& e) {
+            startFehler = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete ferret;
+        ferret = nullptr;
+    }
+
+    void SetUp() override {
+        OberflaechenTest::SetUp();
+        ASSERT_NE(ferret, nullptr) << startFehler;
+        installiereMongoZugang({ferret->caDatei()});
+        fenster = std::make_unique<MyApp>();
+        fenster->fenster()->show();
+        fenster->fenster()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster->fenster()));
+    }
+    void TearDown() override {
+        serverAbwarten();
+        fenster.reset();
+        OberflaechenTest::TearDown();
+    }
+
+    ConfigProxyServer neuesKonto(bool erzeugt = true) {
+        static int nummer = 0;
+        ++nummer;
+        ConfigProxyServer k = ferret->legeKontoAn(QStringLiteral("schirm%1").arg(nummer),
+                                                  QStringLiteral("Kv-Geheim-s%1").arg(nummer));
+        k.userErzeugt = erzeugt;
+        k.proxyBenutzen = false;
+        return k;
+    }
+
+    // Opens the screen from the home menu, as the user does.
+    FormServerConfig* oeffne() {
+        fenster->home()->menueGewaehlt(QStringLiteral("Konfiguration-Server"));
+        auto* schirm = qobject_cast<FormServerConfig*>(fenster->navigator()->oben());
+        EXPECT_NE(schirm, nullptr);
+        return schirm;
+    }
+
+    // The server's steps run on worker threads; the event loop waits for them.
+    static void serverAbwarten() {
+        QElapsedTimer t;
+        t.start();
+        while (laufendeHintergrundAufgaben() > 0 && t.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void klick(QAbstractButton* knopf) {
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        serverAbwarten();
+        EXPECT_EQ(LadescreenService::anzahl(fenster->home()), 0) << "overlay left open";
+    }
+
+    // The open message, closed with its button.
+    static Meldung meldung() {
+        auto* d = offenerDialog(QStringLiteral("alertDialog"));
+        if (d == nullptr) {
+            return {QStringLiteral("(kein Dialog)"), {}, {}};
+        }
+        auto* knopf = d->findChild<QPushButton*>();
+        Meldung m{d->findChild<QLabel*>(QStringLiteral("titel"))->text(),
+                  d->findChild<QLabel*>(QStringLiteral("nachricht"))->text(), knopf->text()};
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return m;
+    }
+
+    static ConfigProxyServer gespeichert() {
+        return DBservice::lies<ConfigProxyServer>(sammlungen::ConfigServerDB);
+    }
+
+    std::optional<Json> vomServer(const ConfigProxyServer& k, const QString& sammlung) {
+        MongoOeffnung o = warte(
+            mongoZugang()->openDB(k.dbAdresse, k.dbPort, k.dbUserName, k.dbPasswort, k.dbUserName));
+        EXPECT_TRUE(o.fehler.isEmpty()) << o.fehler.toStdString();
+        if (!o.verbindung) {
+            return std::nullopt;
+        }
+        std::optional<Json> d = warte(o.verbindung->loadData(sammlung));
+        o.verbindung->close();
+        return d;
+    }
+
+    static inline FerretServer* ferret = nullptr;
+    static inline std::string startFehler;
+    std::unique_ptr<MyApp> fenster;
+};
+
+TEST_F(ServerBildschirm, TestAnmeldungZeigtErfolgUndFehler) {
+    globals::configProxyServer.set(neuesKonto());
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->hauptKnopf()->text(), "Test Anmeldung");
+    EXPECT_EQ(s->titelleiste()->titel(), "Proxy ist aus");
+    EXPECT_FALSE(s->oeffentlicherUser()->isVisible());
+    EXPECT_TRUE(s->passwortKnopf()->isVisible());
+
+    struct Fall {
+        const char* passwort;
+        const char* adresse;
+        Meldung erwartet;
+    };
+    const QString ok = QStringLiteral("ok");
+    const Fall faelle[] = {
+        {nullptr, nullptr, {"Datenbank Test", "Anmeldung ok", ok}},
+        {"Kv-Geheim-falsch", nullptr, {"Datenbank Problem", "Authentication failed.", ok}},
+        {nullptr,
+         "kelvaro-test.invalid",
+         {"Datenbank Problem", "Proxy error: Failed host lookup", ok}},
+    };
+    const QString richtig = s->bearbeitet().dbPasswort;
+    for (const Fall& f : faelle) {
+        s->passwort()->feld()->setText(f.passwort ? QString::fromUtf8(f.passwort) : richtig);
+        s->adresse()->setText(f.adresse ? QString::fromUtf8(f.adresse)
+                                        : QStringLiteral("127.0.0.1"));
+        klick(s->hauptKnopf());
+        EXPECT_EQ(meldung(), f.erwartet);
+    }
+    // A test changes nothing stored.
+    EXPECT_EQ(globals::configProxyServer->dbPasswort, richtig);
+}
+
+TEST_F(ServerBildschirm, ZweithandyKoppelnUebernimmtDieDatenDerErsten) {
+    ConfigProxyServer erste = neuesKonto();
+    erste.proxyBenutzen = true;
+    // The first installation's records on the server.
+    Config c = Config::create();
+    c.ladebegrenzung = 70;
+    MongoOeffnung o = warte(mongoZugang()->openDB(erste.dbAdresse, erste.dbPort, erste.dbUserName,
+                                                  erste.dbPasswort, erste.dbUserName));
+    ASSERT_TRUE(o.verbindung);
+    warte(o.verbindung->saveData(QStringLiteral("config"), c.toJson()));
+    warte(o.verbindung->saveData(QStringLiteral("proxydaten"), erste.toJson()));
+    o.verbindung->close();
+
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->hauptKnopf()->text(), "User Anlegen");
+    EXPECT_TRUE(s->oeffentlicherUser()->isVisible());
+    klick(s->zweithandySchalter());
+    EXPECT_FALSE(s->oeffentlicherUser()->isVisible());
+    EXPECT_TRUE(s->userSchalter()->isChecked());
+    EXPECT_EQ(s->hauptKnopf()->text(), "Zweithandy koppeln");
+
+    s->loginName()->clear();
+    QTest::keyClicks(s->loginName(), erste.dbUserName);
+    s->passwort()->feld()->setText(erste.dbPasswort);
+    s->adresse()->setText(erste.dbAdresse);
+    s->port()->setText(erste.dbPort);
+    klick(s->hauptKnopf());
+    EXPECT_EQ(meldung(), (Meldung{"Zweithandy", "Anmeldung ok", "ok"}));
+    EXPECT_EQ(globals::config->ladebegrenzung, 70);
+    EXPECT_TRUE(globals::configProxyServer->proxyBenutzen);
+    EXPECT_EQ(s->titelleiste()->titel(), "Proxy ist Aktiv");
+    EXPECT_EQ(s->hauptKnopf()->text(), "Test Anmeldung");
+    EXPECT_EQ(DBservice::lies<Config>(sammlungen::ConfigDB).ladebegrenzung, 70);
+}
+
+TEST_F(ServerBildschirm, PasswortAendernSpeichertNurNachOk) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    const QString neu = QStringLiteral("Kv-Geheim-neu:@/");
+    s->passwort()->feld()->setText(neu);
+    klick(s->passwortKnopf());
+    EXPECT_EQ(meldung(), (Meldung{"Datenbank", "Passwort Änderung ok.", "ok"}));
+    EXPECT_EQ(globals::configProxyServer->dbPasswort, neu);
+    EXPECT_EQ(gespeichert().dbPasswort, neu);
+    ConfigProxyServer mitNeuem = k;
+    mitNeuem.dbPasswort = neu;
+    EXPECT_EQ(warte(mongoZugang()->testeZugang(mitNeuem)), QString());
+
+    // The stored password no longer opens the account: the server says so, nothing is stored.
+    globals::configProxyServer->dbPasswort = QStringLiteral("Kv-Geheim-alt");
+    s->passwort()->feld()->setText(QStringLiteral("Kv-Geheim-dritt"));
+    klick(s->passwortKnopf());
+    EXPECT_EQ(meldung(), (Meldung{"Datenbank", "Authentication failed.", "ok"}));
+    EXPECT_EQ(globals::configProxyServer->dbPasswort, "Kv-Geheim-alt");
+    EXPECT_EQ(gespeichert().dbPasswort, neu);
+}
+
+TEST_F(ServerBildschirm, ProxySchalterSpeichertProxydaten) {
+    const ConfigProxyServer k = neuesKonto(false);
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+
+    klick(s->proxySchalter());
+    EXPECT_EQ(meldung(), (Meldung{"Proxy Fehler", "Erst User Erzeugen", "ok"}));
+    EXPECT_FALSE(s->proxySchalter()->isChecked());
+    EXPECT_FALSE(globals::configProxyServer->proxyBenutzen);
+
+    klick(s->userSchalter());
+    klick(s->proxySchalter());
+    EXPECT_TRUE(s->proxySchalter()->isChecked());
+    EXPECT_EQ(s->titelleiste()->titel(), "Proxy ist Aktiv");
+    EXPECT_TRUE(gespeichert().proxyBenutzen);
+    std::optional<Json> server = vomServer(k, QStringLiteral("proxydaten"));
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(ConfigProxyServer::fromJson(*server).proxyBenutzen);
+
+    // Off: the server is told first, then the record is saved locally only.
+    klick(s->proxySchalter());
+    EXPECT_FALSE(s->proxySchalter()->isChecked());
+    EXPECT_EQ(s->titelleiste()->titel(), "Proxy ist aus");
+    EXPECT_FALSE(gespeichert().proxyBenutzen);
+    server = vomServer(k, QStringLiteral("proxydaten"));
+    ASSERT_TRUE(server);
+    EXPECT_FALSE(ConfigProxyServer::fromJson(*server).proxyBenutzen);
+    EXPECT_EQ(offenerDialog(QStringLiteral("alertDialog")), nullptr);
+}
+
+// FerretDB takes no roles: its refusal is what a user of such a server sees.
+TEST_F(ServerBildschirm, UserAnlegenZeigtDieAblehnungDesServers) {
+    ConfigProxyServer k =
+        ferret->konto(QStringLiteral("neuerwagen"), QStringLiteral("Kv-Geheim-n"));
+    k.proxyBenutzen = false;
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    klick(s->hauptKnopf());
+    const Meldung m = meldung();
+    EXPECT_EQ(m.titel, "Datenbank User anlegen Fehler:");
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("createUser: support for field \"roles\"")))
+        << m.text.toStdString();
+    EXPECT_EQ(m.knopf, "OK");
+    EXPECT_FALSE(s->userSchalter()->isChecked());
+    EXPECT_EQ(s->hauptKnopf()->text(), "User Anlegen");
+}
+
+TEST_F(ServerBildschirm, UserLoeschenSchaltetAllesAus) {
+    ConfigProxyServer k = neuesKonto();
+    k.proxyBenutzen = true;
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    klick(s->loeschenKnopf());
+    EXPECT_EQ(meldung(), (Meldung{"Datenbank", "Löschen User ok.", "ok"}));
+    EXPECT_FALSE(globals::configProxyServer->userErzeugt);
+    EXPECT_FALSE(globals::configProxyServer->proxyBenutzen);
+    EXPECT_FALSE(gespeichert().userErzeugt);
+    EXPECT_EQ(s->hauptKnopf()->text(), "User Anlegen");
+    EXPECT_EQ(warte(mongoZugang()->testeZugang(k)), QStringLiteral("Authentication failed."));
+}
+
+TEST_F(ServerBildschirm, LoginNameNurBuchstabenUndZiffernVerlassenSpeichert) {
+    ConfigProxyServer k = neuesKonto();
+    k.proxyBenutzen = true;
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    s->loginName()->clear();
+    QTest::keyClicks(s->loginName(), QStringLiteral("ab-c dü1"));
+    EXPECT_EQ(s->loginName()->text(), "abcd1");
+
+    EXPECT_EQ(s->passwort()->feld()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(s->passwort()->auge(), Qt::LeftButton);
+    EXPECT_EQ(s->passwort()->feld()->echoMode(), QLineEdit::Normal);
+
+    // Turning the account off turns server use off in the screen; leaving saves both.
+    klick(s->logSchalter());
+    klick(s->userSchalter());
+    EXPECT_FALSE(s->proxySchalter()->isChecked());
+    EXPECT_FALSE(globals::configProxyServer->proxyBenutzen);  // only the screen so far
+    EXPECT_NE(gespeichert().dbUserName, "abcd1");
+    QTest::keyClick(s->loginName(), Qt::Key_Escape);
+    serverAbwarten();
+    EXPECT_EQ(fenster->navigator()->oben(), nullptr);
+    const ConfigProxyServer g = gespeichert();
+    EXPECT_EQ(g.dbUserName, "abcd1");
+    EXPECT_FALSE(g.userErzeugt);
+    EXPECT_FALSE(g.proxyBenutzen);
+    EXPECT_TRUE(g.deleteServerLog);
+    EXPECT_EQ(*globals::configProxyServer, g);
+}
+
+}  // namespace
