@@ -164,6 +164,8 @@ FormServerConfig::FormServerConfig(QWidget* parent)
     zweithandy_ = schalterZeile(QStringLiteral("Zweithandy hinzufügen"), ohneUserLayout, ohneUser_);
     auto* oeffentlichForm = new QFormLayout;
     oeffentlichForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // Labels sit level with their field, also beside the taller password rows.
+    oeffentlichForm->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     oeffentlich_ = textfeld(bearbeitet_.userCreateUserName, kNameLaenge, ohneUser_);
     oeffentlichPw_ = new Passwortfeld(bearbeitet_.userCreateUserPasswort, ohneUser_);
     oeffentlichForm->addRow(QStringLiteral("Öffentlicher User"), oeffentlich_);
@@ -174,6 +176,7 @@ FormServerConfig::FormServerConfig(QWidget* parent)
 
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setContentsMargins(0, 8, 0, 0);
     login_ = textfeld(bearbeitet_.dbUserName, kNameLaenge, karte);
     nurBuchstabenUndZiffern(login_);

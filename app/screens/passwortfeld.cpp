@@ -11,7 +11,7 @@ namespace {
 // Longer than any password a server takes; keeps pasted input bounded.
 constexpr int kLaenge = 128;
 
-QIcon auge(const QColor& farbe, bool durchgestrichen) {
+QIcon augenSymbol(const QColor& farbe, bool durchgestrichen) {
     QPixmap bild(48, 48);
     bild.fill(Qt::transparent);
     QPainter p(&bild);
@@ -56,7 +56,7 @@ Passwortfeld::Passwortfeld(const QString& text, QWidget* parent)
 void Passwortfeld::setzeVerborgen(bool verborgen) {
     verborgen_ = verborgen;
     feld_->setEchoMode(verborgen ? QLineEdit::Password : QLineEdit::Normal);
-    auge_->setIcon(auge(palette().color(QPalette::WindowText), !verborgen));
+    auge_->setIcon(augenSymbol(palette().color(QPalette::WindowText), !verborgen));
     auge_->setToolTip(verborgen ? QStringLiteral("Passwort zeigen")
                                 : QStringLiteral("Passwort verbergen"));
     auge_->setAccessibleName(auge_->toolTip());
