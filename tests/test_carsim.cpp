@@ -899,15 +899,15 @@ TEST(FaultTextTest, CommandLineNamesEveryKindWithItsDefaults) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.text);
-        const auto spec = carsim::faultFromText(QString::fromLatin1(f.text));
-        ASSERT_TRUE(spec.has_value());
-        EXPECT_EQ(spec->endpoint, f.endpoint);
-        EXPECT_EQ(spec->fault.kind, f.kind);
-        EXPECT_EQ(spec->fault.status, f.status);
-        EXPECT_EQ(spec->fault.delayMs, f.delayMs);
-        EXPECT_EQ(spec->fault.size, f.size);
-        EXPECT_EQ(spec->calls.first, f.calls.first);
-        EXPECT_EQ(spec->calls.last, f.calls.last);
+        const auto gelesen = carsim::faultFromText(QString::fromLatin1(f.text));
+        ASSERT_TRUE(gelesen.has_value());
+        EXPECT_EQ(gelesen->endpoint, f.endpoint);
+        EXPECT_EQ(gelesen->fault.kind, f.kind);
+        EXPECT_EQ(gelesen->fault.status, f.status);
+        EXPECT_EQ(gelesen->fault.delayMs, f.delayMs);
+        EXPECT_EQ(gelesen->fault.size, f.size);
+        EXPECT_EQ(gelesen->calls.first, f.calls.first);
+        EXPECT_EQ(gelesen->calls.last, f.calls.last);
     }
     for (const char* falsch :
          {"battery", "nowhere:refuse", "battery:bogus", "location:realmileage",

@@ -2,34 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
+
+#include "screens/augensymbol.h"
 
 namespace {
 
 // Longer than any password a server takes; keeps pasted input bounded.
 constexpr int kLaenge = 128;
-
-QIcon augenSymbol(const QColor& farbe, bool durchgestrichen) {
-    QPixmap bild(48, 48);
-    bild.fill(Qt::transparent);
-    QPainter p(&bild);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(farbe, 3.5));
-    QPainterPath lid;
-    lid.moveTo(4, 24);
-    lid.quadTo(24, 4, 44, 24);
-    lid.quadTo(24, 44, 4, 24);
-    p.drawPath(lid);
-    p.setBrush(farbe);
-    p.drawEllipse(QPointF(24, 24), 6, 6);
-    if (durchgestrichen) {
-        p.setPen(QPen(farbe, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(8, 40), QPointF(40, 8));
-    }
-    return QIcon(bild);
-}
 
 }  // namespace
 
@@ -56,7 +36,7 @@ Passwortfeld::Passwortfeld(const QString& text, QWidget* parent)
 void Passwortfeld::setzeVerborgen(bool verborgen) {
     verborgen_ = verborgen;
     feld_->setEchoMode(verborgen ? QLineEdit::Password : QLineEdit::Normal);
-    auge_->setIcon(augenSymbol(palette().color(QPalette::WindowText), !verborgen));
+    auge_->setIcon(augeSymbol(palette().color(QPalette::WindowText), !verborgen));
     auge_->setToolTip(verborgen ? QStringLiteral("Passwort zeigen")
                                 : QStringLiteral("Passwort verbergen"));
     auge_->setAccessibleName(auge_->toolTip());
