@@ -48,7 +48,11 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     tafel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* rand = new QHBoxLayout;
     rand->setContentsMargins(10, 10, 10, 10);
-    rand->addWidget(tafel, 1, Qt::AlignHCenter);
+    // Full width up to the column's width, centred beyond it (an alignment
+    // would shrink the panel to its hint on narrow windows).
+    rand->addStretch(1);
+    rand->addWidget(tafel, 1000);
+    rand->addStretch(1);
     layout->addLayout(rand, 1);
 
     auto* innen = new QVBoxLayout(tafel);
