@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "shell/ereignisverteiler.h"
 #include "shell/myhomepage.h"
 #include "shell/navigator.h"
 #include "shell/routen.h"
@@ -18,6 +19,7 @@ QString titel() {
 
 MyApp::MyApp() : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
     sprachwahl::installieren(sprache_);
+    Ereignisverteiler::instanz().anmelden();
 
     fenster_ = std::make_unique<QMainWindow>();
     fenster_->setObjectName(QStringLiteral("hauptfenster"));
@@ -36,4 +38,6 @@ MyApp::MyApp() : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
     fenster_->resize(groesse);
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp() {
+    Ereignisverteiler::instanz().abmelden();
+}
