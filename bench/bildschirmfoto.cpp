@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         for (const Schluessel key :
              {Schluessel::daciaAnmeldedaten, Schluessel::ladeKlimaKonfig, Schluessel::batteryStatus,
-              Schluessel::cockpit, Schluessel::location}) {
+              Schluessel::cockpit, Schluessel::location, Schluessel::statistik}) {
             co_await ladeDaten(key);
         }
         globals::config->daciaKontaktMode = DaciaKontaktMode::Aus;

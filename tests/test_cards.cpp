@@ -139,6 +139,14 @@ TEST_F(KartenTest, LetzterKontaktRotNachFehlgeschlagenerAbfrage) {
     globals::arbeitsdaten->batteryHoleFehler = true;
     karte.neuZeichnen();
     EXPECT_EQ(farbe(), QColor(Qt::red));
+
+    // On a dark theme the date without an error is drawn in the theme's text colour.
+    QPalette dunkel = karte.palette();
+    dunkel.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    karte.setPalette(dunkel);
+    globals::arbeitsdaten->batteryHoleFehler = false;
+    karte.neuZeichnen();
+    EXPECT_EQ(farbe(), QColor(0xe6, 0xe6, 0xe6));
 }
 
 // ----- position on the status card --------------------------------------------

@@ -98,7 +98,11 @@ void CardDatenanzeige::neuZeichnen() {
     zeileAnzeigen(sp.letzteAbfrageDS(), datum(k.letzteAbfrage));
     KartenZeile* kontakt = zeileAnzeigen(sp.letzterKontaktDS(), datum(k.letzterKontakt));
     QPalette farbe = kontakt->feld(1)->palette();
-    farbe.setColor(QPalette::WindowText, letzterKontaktColor());
+    // Black is the theme's own text colour on a light desktop; taking that
+    // colour keeps the date readable on a dark one.
+    farbe.setColor(QPalette::WindowText, globals::arbeitsdaten->batteryHoleFehler
+                                             ? letzterKontaktColor()
+                                             : palette().color(QPalette::WindowText));
     kontakt->feld(1)->setPalette(farbe);
     zeileAnzeigen(sp.letzteAenderung(), datum(b.timestamp.toLocalTime()));
     zeileAnzeigen3(sp.stecker(), pluginText(b.plugStatus), QString::number(b.plugStatus));
