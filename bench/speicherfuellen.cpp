@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     Statistik& s = *globals::statistik;
     const int zeilen = p.value(fahrten).toInt();
     int km = 23480;
+    // Weeks of use have pushed the fresh record's empty row out long ago.
+    if (zeilen > 0) {
+        s.fahrtListe.clear();
+    }
     for (int i = 0; i < zeilen; ++i) {
         Fahrt f = Fahrt::create();
         f.datum = jetzt.addDays(-3 * i).addSecs(-3600 * (i % 5));

@@ -298,7 +298,7 @@ TEST_F(FahrtTabelleTest, DiagrammUeberDerTabelleOderSeinHinweis) {
     ASSERT_EQ(d->durchschnittsLinie()->count(), 2);
     EXPECT_DOUBLE_EQ(d->durchschnittsLinie()->at(0).y(), *d->reihen().durchschnitt);
     EXPECT_EQ(d->durchschnittsLinie()->name(),
-              "Average " + QString::number(*d->reihen().durchschnitt, 'f', 2) + " kWh/100 km");
+              "Average " + QString::number(*d->reihen().durchschnitt, 'f', 2));
     // Above the table, and the table keeps the larger part of the screen.
     EXPECT_LT(d->mapTo(form.get(), QPoint()).y(), form->tabelle()->mapTo(form.get(), QPoint()).y());
     EXPECT_GE(d->height(), 180);

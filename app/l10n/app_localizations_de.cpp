@@ -118,7 +118,7 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .zeitDatenabrufNachBefehlInSekunden = "Zeit Datenabruf nach Befehl in Sekunden",
     .zeitRefreshScreenInSekunden = "Zeit Refresh Screen in Sekunden",
     .aufKarteZeigen = "Auf Karte zeigen",
-    .durchschnittWert = {"Durchschnitt ", " kWh/100 km"},
+    .durchschnittWert = {"Durchschnitt ", ""},
     .keineVerbrauchsdaten = "Noch keine Fahrten mit Verbrauch",
     .kwhGeladen = "kWh geladen",
     .ladedatum = "Ladedatum",

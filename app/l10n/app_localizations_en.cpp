@@ -118,7 +118,7 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .zeitDatenabrufNachBefehlInSekunden = "Data Retrieval Time After Command in Seconds",
     .zeitRefreshScreenInSekunden = "Screen Refresh Time in Seconds",
     .aufKarteZeigen = "Show on map",
-    .durchschnittWert = {"Average ", " kWh/100 km"},
+    .durchschnittWert = {"Average ", ""},
     .keineVerbrauchsdaten = "No trips with consumption yet",
     .kwhGeladen = "kWh charged",
     .ladedatum = "Charge date",

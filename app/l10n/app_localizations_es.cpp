@@ -119,7 +119,7 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .zeitDatenabrufNachBefehlInSekunden = "Tiempo de consulta de datos tras un comando en segundos",
     .zeitRefreshScreenInSekunden = "Tiempo de actualización de pantalla en segundos",
     .aufKarteZeigen = "Ver en el mapa",
-    .durchschnittWert = {"Promedio ", " kWh/100 km"},
+    .durchschnittWert = {"Promedio ", ""},
     .keineVerbrauchsdaten = "Aún no hay viajes con consumo",
     .kwhGeladen = "kWh cargados",
     .ladedatum = "Fecha de carga",

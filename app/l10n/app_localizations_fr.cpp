@@ -119,7 +119,7 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
         "Délai de récupération des données après une commande en secondes",
     .zeitRefreshScreenInSekunden = "Délai d'actualisation de l'écran en secondes",
     .aufKarteZeigen = "Voir sur la carte",
-    .durchschnittWert = {"Moyenne ", " kWh/100 km"},
+    .durchschnittWert = {"Moyenne ", ""},
     .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
     .kwhGeladen = "kWh chargés",
     .ladedatum = "Date de charge",

@@ -118,7 +118,7 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .zeitDatenabrufNachBefehlInSekunden = "Czas pobierania danych po poleceniu w sekundach",
     .zeitRefreshScreenInSekunden = "Czas odświeżania ekranu w sekundach",
     .aufKarteZeigen = "Pokaż na mapie",
-    .durchschnittWert = {"Średnio ", " kWh/100 km"},
+    .durchschnittWert = {"Średnio ", ""},
     .keineVerbrauchsdaten = "Brak jazd ze zużyciem",
     .kwhGeladen = "kWh naładowane",
     .ladedatum = "Data ładowania",

@@ -119,7 +119,7 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .zeitDatenabrufNachBefehlInSekunden = "Timp de preluare a datelor după comandă în secunde",
     .zeitRefreshScreenInSekunden = "Timp de reîmprospătare a ecranului în secunde",
     .aufKarteZeigen = "Arată pe hartă",
-    .durchschnittWert = {"Medie ", " kWh/100 km"},
+    .durchschnittWert = {"Medie ", ""},
     .keineVerbrauchsdaten = "Încă nu există călătorii cu consum",
     .kwhGeladen = "kWh încărcați",
     .ladedatum = "Data încărcării",
