@@ -304,6 +304,15 @@ TEST_F(FahrtTabelleTest, DiagrammUeberDerTabelleOderSeinHinweis) {
     EXPECT_GE(d->height(), 180);
     EXPECT_GT(form->tabelle()->height(), d->height());
 
+    // Charges without kilometres driven yet: only the charged energy, no average.
+    globals::statistik->fahrtListe = {fahrt(QDate(2024, 5, 2), 1000, 0, 8.0, 0.0),
+                                      fahrt(QDate(2024, 5, 1), 1000, 0, 5.0, 0.0)};
+    form = oeffne();
+    EXPECT_TRUE(form->diagramm()->ansicht()->isVisible());
+    EXPECT_TRUE(form->diagramm()->ladeLinie()->isVisible());
+    EXPECT_FALSE(form->diagramm()->verbrauchsLinie()->isVisible());
+    EXPECT_FALSE(form->diagramm()->durchschnittsLinie()->isVisible());
+
     // Only the fresh row after "Delete": the table shows it, the chart says why it is empty.
     globals::statistik->fahrtListe = {Fahrt::create()};
     form = oeffne();

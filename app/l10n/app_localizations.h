@@ -133,9 +133,10 @@ class QWidget;
     TEXT(zeitDatenabrufNachBefehlInSekunden)                \
     TEXT(zeitRefreshScreenInSekunden)
 
-// The texts of the map button, the position and the trend chart, which the
-// phone app's catalogue does not have. Kept as a list of their own, also in
-// alphabetical order, so that the phone app's catalogue stays as it is.
+// The texts of the position, the map button and the trend chart. Kept as a
+// list of their own, also in alphabetical order, so that the base catalogue
+// keeps its fixed set of keys (counted in app_localizations.cpp and by the
+// catalogue test); every language still has to name each of these.
 #define KELVARO_L10N_ZUSATZ(TEXT, ZAHL, WORT) \
     TEXT(aufKarteZeigen)                      \
     WORT(durchschnittWert)                    \

@@ -61,7 +61,6 @@ VerbrauchsDiagramm::VerbrauchsDiagramm(QWidget* parent) : QWidget(parent) {
     }
 
     zeitAchse_ = new QDateTimeAxis(chart_);
-    zeitAchse_->setFormat(QStringLiteral("dd.MM."));
     zeitAchse_->setTitleText(sp.ladedatum());
     verbrauchAchse_ = new QValueAxis(chart_);
     verbrauchAchse_->setTitleText(sp.verbrauchPro100km());
@@ -132,6 +131,9 @@ void VerbrauchsDiagramm::setzeFahrten(const std::vector<Fahrt>& fahrten) {
     bis += halberTag;
     zeitAchse_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(von)),
                          QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(bis)));
+    // Over most of a year a day and month alone would repeat.
+    const bool langeZeit = bis - von > 300.0 * 24 * 3600 * 1000;
+    zeitAchse_->setFormat(langeZeit ? QStringLiteral("MM.yyyy") : QStringLiteral("dd.MM."));
     const qsizetype punkte = std::max(reihen_.verbrauch.size(), reihen_.geladen.size());
     zeitAchse_->setTickCount(static_cast<int>(std::clamp<qsizetype>(punkte, 2, 5)));
 
@@ -141,12 +143,15 @@ void VerbrauchsDiagramm::setzeFahrten(const std::vector<Fahrt>& fahrten) {
         durchschnitt_->append(bis, d);
         durchschnitt_->setName(sp.durchschnittWert(QString::number(d, 'f', 2)));
     }
+    // A series without points leaves the legend too.
+    verbrauch_->setVisible(!reihen_.verbrauch.isEmpty());
+    geladen_->setVisible(!reihen_.geladen.isEmpty());
     durchschnitt_->setVisible(reihen_.durchschnitt.has_value());
     verbrauchAchse_->setRange(0.0, std::max(hoechstes(reihen_.verbrauch) * kLuft, 1.0));
     verbrauchAchse_->applyNiceNumbers();
     // The right axis takes the left one's lines with whole steps of its own,
     // so the grid stays one grid for both scales.
-    const int linien = verbrauchAchse_->tickCount();
+    const int linien = std::max(verbrauchAchse_->tickCount(), 2);
     const double schritt =
         std::ceil(std::max(hoechstes(reihen_.geladen) * kLuft, 1.0) / (linien - 1));
     ladeAchse_->setTickCount(linien);
