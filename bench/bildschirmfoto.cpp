@@ -1,11 +1,13 @@
 // Opens one screen of the window for the screenshots: the records of the
 // documents directory, the window, the route named on the command line and,
 // if asked, one popup of that screen. Nothing contacts the cloud: the
-// contact mode is switched off for this run (not saved).
-//   kelvaro_bildschirmfoto ROUTE [preset|kalender]
+// contact mode is switched off for this run (not saved). "/" stays on the
+// home screen; "dunkel" draws with a dark palette, as on a dark desktop.
+//   kelvaro_bildschirmfoto ROUTE [preset|kalender|dunkel]
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTimer>
@@ -20,6 +22,36 @@
 #include "store/ladedaten.h"
 
 namespace {
+
+// The colours a dark desktop theme hands to Qt.
+QPalette dunklePalette() {
+    QPalette p;
+    const QColor grund(0x2d, 0x2d, 0x30);
+    const QColor feld(0x1f, 0x1f, 0x22);
+    const QColor text(0xe6, 0xe6, 0xe6);
+    p.setColor(QPalette::Window, grund);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, feld);
+    p.setColor(QPalette::AlternateBase, grund);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, feld);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Highlight, QColor(0x42, 0x8b, 0xd6));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Light, QColor(0x55, 0x55, 0x5a));
+    p.setColor(QPalette::Midlight, QColor(0x48, 0x48, 0x4c));
+    p.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x66));
+    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Link, QColor(0x6c, 0xb0, 0xf0));
+    p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    return p;
+}
 
 void popupOeffnen(QWidget* bildschirm, const QString& extra) {
     if (extra == QLatin1String("preset")) {
@@ -50,14 +82,18 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QString route = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString extra = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (extra == QLatin1String("dunkel")) {
+        QApplication::setPalette(dunklePalette());
+    }
 
     std::unique_ptr<MyApp> anwendung;
     ohneWarten([](std::unique_ptr<MyApp>& a, QString r, QString x) -> QCoro::Task<> {
         co_await programmStartLaden(
             QStringLiteral("1.0.0"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        for (const Schluessel key : {Schluessel::daciaAnmeldedaten, Schluessel::ladeKlimaKonfig,
-                                     Schluessel::batteryStatus, Schluessel::cockpit}) {
+        for (const Schluessel key :
+             {Schluessel::daciaAnmeldedaten, Schluessel::ladeKlimaKonfig, Schluessel::batteryStatus,
+              Schluessel::cockpit, Schluessel::location, Schluessel::statistik}) {
             co_await ladeDaten(key);
         }
         globals::config->daciaKontaktMode = DaciaKontaktMode::Aus;

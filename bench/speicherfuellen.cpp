@@ -1,5 +1,6 @@
 // Fills a documents directory with a store as after weeks of use: every
-// record saved, a full connection log and a long trip table. The start-up
+// record saved, a full connection log, a long trip table and the car's last
+// report with its position. The start-up
 // benchmark and the screenshots start the program on it.
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     Statistik& s = *globals::statistik;
     const int zeilen = p.value(fahrten).toInt();
     int km = 23480;
+    // Weeks of use have pushed the fresh record's empty row out long ago.
+    if (zeilen > 0) {
+        s.fahrtListe.clear();
+    }
     for (int i = 0; i < zeilen; ++i) {
         Fahrt f = Fahrt::create();
         f.datum = jetzt.addDays(-3 * i).addSecs(-3600 * (i % 5));
@@ -81,13 +86,28 @@ int main(int argc, char** argv) {
         km -= f.gefahreneKmSeitLadung;
         s.fahrtListe.push_back(f);
     }
+    // The car's last report, its position included, as a query leaves it.
+    BatteryStatus& b = globals::autoInfos->batteryStatus;
+    b.timestamp = jetzt.addSecs(-300);
+    b.batteryLevel = 57;
+    b.batteryAutonomy = 131;
+    b.plugStatus = 1;
+    b.chargingStatus = 1.0;
+    b.chargingRemainingTime = 145;
+    globals::autoInfos->cockpit.totalMileage = 23480;
+    globals::autoInfos->location = {11.576124, 48.137154, jetzt.addSecs(-300)};
+    k.letzteAbfrage = jetzt.addSecs(-60);
+    k.letzterKontakt = jetzt.addSecs(-60);
+    k.charging = true;
+
     s.kmStandLetzteLadung = 23480;
     s.akkustandNachLadenBendet = 80;
     s.gefahreneKmSeitLetzterLadung = 0;
     c.statistikEintraege = std::max(c.statistikEintraege, zeilen);
 
-    for (const char* key : {"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten",
-                            "proxydaten", "extern", "logging", "statistik"}) {
+    for (const char* key :
+         {"config", "ladeKlimaKonfig", "daciaAnmeldedaten", "arbeitsdaten", "proxydaten", "extern",
+          "logging", "statistik", "batteryStatus", "cockpit", "location"}) {
         warte(speicherDaten(QString::fromLatin1(key)));
     }
     DBservice::schliessen();

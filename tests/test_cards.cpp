@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <limits>
 
 #include "cards/card_akkuanzeige.h"
 #include "cards/card_daciaserverabfrage.h"
@@ -12,9 +13,12 @@
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/card_statistik.h"
 #include "cards/langdruckknopf.h"
+#include "cards/positionsanzeige.h"
 #include "control/ladezeit.h"
 #include "core/datumzeit.h"
+#include "l10n/localization_extension.h"
 #include "oberflaeche.h"
+#include "shell/urloeffner.h"
 #include "store/ladedaten.h"
 #include "store/speicherdaten.h"
 
@@ -135,6 +139,90 @@ TEST_F(KartenTest, LetzterKontaktRotNachFehlgeschlagenerAbfrage) {
     globals::arbeitsdaten->batteryHoleFehler = true;
     karte.neuZeichnen();
     EXPECT_EQ(farbe(), QColor(Qt::red));
+
+    // On a dark theme the date without an error is drawn in the theme's text colour.
+    QPalette dunkel = karte.palette();
+    dunkel.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    karte.setPalette(dunkel);
+    globals::arbeitsdaten->batteryHoleFehler = false;
+    karte.neuZeichnen();
+    EXPECT_EQ(farbe(), QColor(0xe6, 0xe6, 0xe6));
+}
+
+// ----- position on the status card --------------------------------------------
+
+TEST_F(KartenTest, PositionstexteUndKartenadresseUnabhaengigVomGebietsschema) {
+    struct Fall {
+        double breite, laenge;
+        const char* text;  // the address carries the same two numbers; none without a fix
+        bool fix;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Fall faelle[] = {
+        {48.137154, 11.576124, "48.13715, 11.57612", true},
+        {-33.868819, -70.6693, "-33.86882, -70.66930", true},
+        {0.0, -0.5, "0.00000, -0.50000", true},  // on the equator, still a position
+        {0.0, 0.0, "Unknown", false},            // the record's default: no fix yet
+        {91.0, 10.0, "Unknown", false},
+        {nan, 10.0, "Unknown", false},
+    };
+    const QLocale vorher;
+    // A German desktop writes decimal commas; the coordinates keep the point.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto& sp = LocalizationExtension::sp(nullptr);
+    for (const Fall& f : faelle) {
+        Location ort{f.laenge, f.breite, QDateTime(QDate(2026, 3, 10), QTime(11, 40))};
+        EXPECT_EQ(positionsanzeige::hatFix(ort), f.fix) << f.text;
+        EXPECT_EQ(positionsanzeige::koordinatenText(ort, sp), QString::fromUtf8(f.text));
+        EXPECT_EQ(positionsanzeige::zeitText(ort, sp), f.fix ? "10.03.2026 11:40" : "Unknown");
+        const QUrl adresse = positionsanzeige::kartenAdresse(ort);
+        if (!f.fix) {
+            EXPECT_TRUE(adresse.isEmpty()) << f.text;
+            continue;
+        }
+        const QStringList zahlen = QString::fromUtf8(f.text).split(QStringLiteral(", "));
+        EXPECT_EQ(adresse.toString(),
+                  QStringLiteral("https://www.openstreetmap.org/?mlat=%1&mlon=%2#map=16/%1/%2")
+                      .arg(zahlen[0], zahlen[1]));
+    }
+    QLocale::setDefault(vorher);
+
+    // A fix without a readable time still has a position, but no time.
+    const Location ohneZeit{11.5, 48.1, QDateTime()};
+    EXPECT_EQ(positionsanzeige::zeitText(ohneZeit, sp), "Unknown");
+}
+
+TEST_F(KartenTest, StatuskarteZeigtDiePositionUndOeffnetSieAufDerKarte) {
+    QList<QUrl> geoeffnet;
+    urlOeffner::setzen([&geoeffnet](const QUrl& u) {
+        geoeffnet.append(u);
+        return true;
+    });
+    sprache(QStringLiteral("de"));
+    globals::autoInfos->location = {11.576124, 48.137154,
+                                    QDateTime(QDate(2026, 3, 10), QTime(9, 5))};
+    CardDatenanzeige karte;
+    karte.show();
+    EXPECT_EQ(karte.positionsZeilen(),
+              (Zeilen{{"Position:", "48.13715, 11.57612"}, {"Position vom", "10.03.2026 09:05"}}));
+    EXPECT_EQ(karte.zeilen().size(), 5);  // the rows above stay as they were
+    EXPECT_EQ(karte.kartenKnopf()->text(), "Auf Karte zeigen");
+    ASSERT_TRUE(karte.kartenKnopf()->isEnabled());
+    QTest::mouseClick(karte.kartenKnopf(), Qt::LeftButton);
+    ASSERT_EQ(geoeffnet.size(), 1);
+    EXPECT_EQ(geoeffnet[0].toString(),
+              "https://www.openstreetmap.org/"
+              "?mlat=48.13715&mlon=11.57612#map=16/48.13715/11.57612");
+
+    // No position yet: unknown, and the button cannot open anything.
+    globals::autoInfos->location = Location::create();
+    karte.neuZeichnen();
+    EXPECT_EQ(karte.positionsZeilen(),
+              (Zeilen{{"Position:", "Unbekannt"}, {"Position vom", "Unbekannt"}}));
+    EXPECT_FALSE(karte.kartenKnopf()->isEnabled());
+    QTest::mouseClick(karte.kartenKnopf(), Qt::LeftButton);
+    EXPECT_EQ(geoeffnet.size(), 1);
+    urlOeffner::setzen({});
 }
 
 // ----- battery card ----------------------------------------------------------

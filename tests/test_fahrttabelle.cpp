@@ -7,8 +7,13 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -17,6 +22,8 @@
 #include "screens/fahrtexport.h"
 #include "screens/fahrtmodell.h"
 #include "screens/form_fahrttabelle.h"
+#include "screens/verbrauchsdiagramm.h"
+#include "screens/verbrauchsreihen.h"
 #include "shell/kurzmeldung.h"
 #include "store/ladedaten.h"
 
@@ -236,6 +243,116 @@ TEST_F(FahrtTabelleTest, CsvLiestPythonsCsvModulWieDieTabelle) {
     EXPECT_EQ(python.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString()
                                     << python.readAllStandardError().toStdString();
+}
+
+// ----- trend chart -----------------------------------------------------------
+
+double ms(QDate tag) {
+    return static_cast<double>(QDateTime(tag, QTime(8, 30)).toMSecsSinceEpoch());
+}
+
+TEST(Verbrauchsreihen, LaesstAusWasKeineMessungIstUndGewichtetNachStrecke) {
+    Fahrt ohneDatum = fahrt(QDate(2024, 5, 4), 1000, 50, 3.0, 15.0);
+    ohneDatum.datum = QDateTime();
+    const std::vector<Fahrt> fahrten = {
+        fahrt(QDate(2024, 5, 3), 1400, 100, 10.0, 20.0),
+        ohneDatum,
+        fahrt(QDate(2024, 5, 2), 1300, 300, 0.0, 12.0),   // charged nothing
+        fahrt(QDate(2024, 5, 1), 1000, 0, 5.0, 0.0),      // no kilometres: no consumption
+        fahrt(QDate(2024, 4, 30), 1000, 50, kNaN, -3.0),  // neither value is a measurement
+        fahrt(QDate(2024, 4, 29), 950, 10, 1e5, 1e7),     // beyond any car
+        fahrt(QDate(2024, 4, 28), 940, 20, std::numeric_limits<double>::infinity(), kNaN),
+    };
+    const VerbrauchsReihen r = verbrauchsReihen(fahrten);
+    // Oldest first, whatever the list's order.
+    EXPECT_EQ(r.verbrauch,
+              (QList<QPointF>{{ms(QDate(2024, 5, 2)), 12.0}, {ms(QDate(2024, 5, 3)), 20.0}}));
+    EXPECT_EQ(r.geladen,
+              (QList<QPointF>{{ms(QDate(2024, 5, 1)), 5.0}, {ms(QDate(2024, 5, 3)), 10.0}}));
+    // Energy over distance: (12 * 300 + 20 * 100) / 400, not the mean 16.
+    ASSERT_TRUE(r.durchschnitt.has_value());
+    EXPECT_DOUBLE_EQ(*r.durchschnitt, 14.0);
+    EXPECT_FALSE(r.leer());
+
+    // Nothing to plot: no trips, or only the fresh row after "Delete".
+    for (const auto& liste : {std::vector<Fahrt>{}, std::vector<Fahrt>{Fahrt::create()}}) {
+        const VerbrauchsReihen leer = verbrauchsReihen(liste);
+        EXPECT_TRUE(leer.leer());
+        EXPECT_FALSE(leer.durchschnitt.has_value());
+    }
+}
+
+TEST_F(FahrtTabelleTest, DiagrammUeberDerTabelleOderSeinHinweis) {
+    std::vector<Fahrt> zwanzig;
+    for (int i = 0; i < 20; ++i) {
+        zwanzig.push_back(fahrt(QDate(2024, 5, 28).addDays(-3 * i), 20000 - 120 * i, 120,
+                                14.0 + i % 4, 15.0 + i % 3));
+    }
+    globals::statistik->fahrtListe = zwanzig;
+    auto form = oeffne();
+    VerbrauchsDiagramm* d = form->diagramm();
+    ASSERT_TRUE(d->ansicht()->isVisible());
+    EXPECT_FALSE(d->leerText()->isVisible());
+    EXPECT_EQ(d->verbrauchsLinie()->count(), 20);
+    EXPECT_EQ(d->ladeLinie()->count(), 20);
+    ASSERT_EQ(d->durchschnittsLinie()->count(), 2);
+    EXPECT_DOUBLE_EQ(d->durchschnittsLinie()->at(0).y(), *d->reihen().durchschnitt);
+    EXPECT_EQ(d->durchschnittsLinie()->name(),
+              "Average " + QString::number(*d->reihen().durchschnitt, 'f', 2));
+    // Above the table, and the table keeps the larger part of the screen.
+    EXPECT_LT(d->mapTo(form.get(), QPoint()).y(), form->tabelle()->mapTo(form.get(), QPoint()).y());
+    EXPECT_GE(d->height(), 180);
+    EXPECT_GT(form->tabelle()->height(), d->height());
+
+    // Charges without kilometres driven yet: only the charged energy, no average.
+    globals::statistik->fahrtListe = {fahrt(QDate(2024, 5, 2), 1000, 0, 8.0, 0.0),
+                                      fahrt(QDate(2024, 5, 1), 1000, 0, 5.0, 0.0)};
+    form = oeffne();
+    EXPECT_TRUE(form->diagramm()->ansicht()->isVisible());
+    EXPECT_TRUE(form->diagramm()->ladeLinie()->isVisible());
+    EXPECT_FALSE(form->diagramm()->verbrauchsLinie()->isVisible());
+    EXPECT_FALSE(form->diagramm()->durchschnittsLinie()->isVisible());
+
+    // Only the fresh row after "Delete": the table shows it, the chart says why it is empty.
+    globals::statistik->fahrtListe = {Fahrt::create()};
+    form = oeffne();
+    EXPECT_TRUE(form->tabelle()->isVisible());
+    EXPECT_TRUE(form->diagramm()->leerText()->isVisible());
+    EXPECT_EQ(form->diagramm()->leerText()->text(), "No trips with consumption yet");
+    EXPECT_FALSE(form->diagramm()->ansicht()->isVisible());
+
+    globals::statistik->fahrtListe.clear();
+    form = oeffne();
+    EXPECT_FALSE(form->diagramm()->isVisible());
+    EXPECT_TRUE(form->leerText()->isVisible());
+}
+
+// Relative luminance difference, enough to tell a readable line from one
+// that vanishes into the ground.
+double helligkeitsabstand(const QColor& a, const QColor& b) {
+    return std::abs(a.lightnessF() - b.lightnessF());
+}
+
+TEST_F(FahrtTabelleTest, DiagrammFarbenFolgenHellemUndDunklemThema) {
+    QPalette dunkel;
+    dunkel.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dunkel.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dunkel.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    dunkel.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    dunkel.setColor(QPalette::Highlight, QColor(0x42, 0xa5, 0xf5));
+    globals::statistik->fahrtListe = beispiel();
+    for (const QPalette& thema : {QApplication::palette(), dunkel}) {
+        VerbrauchsDiagramm d;
+        d.setPalette(thema);
+        d.setzeFahrten(globals::statistik->fahrtListe);
+        const QColor grund = d.diagramm()->backgroundBrush().color();
+        EXPECT_EQ(grund, thema.color(QPalette::Base));
+        EXPECT_EQ(d.diagramm()->legend()->labelColor(), thema.color(QPalette::WindowText));
+        for (const QLineSeries* s : {d.verbrauchsLinie(), d.ladeLinie(), d.durchschnittsLinie()}) {
+            EXPECT_GT(helligkeitsabstand(s->pen().color(), grund), 0.25) << s->name().toStdString();
+        }
+        EXPECT_NE(d.verbrauchsLinie()->pen().color(), d.ladeLinie()->pen().color());
+    }
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include "cards/card_akkuanzeige.h"
 #include "cards/card_datenanzeige.h"
 #include "cards/card_ladenprogrammieren.h"
+#include "fenstermitauto.h"
 #include "l10n/localization_extension.h"
 #include "oberflaeche.h"
 #include "shell/bildschirm.h"
 #include "shell/dialoge.h"
+#include "shell/ereignisverteiler.h"
 #include "shell/ladescreen_service.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
@@ -384,6 +386,68 @@ TEST_F(FensterTest, FensterErscheintVorDerErstenAntwortDerCloud) {
     hintergrundAbwarten();
     EXPECT_EQ(LadescreenService::anzahl(app->home()), 0);
     EXPECT_EQ(balken(*app), "71%");
+}
+
+// ----- live home screen -------------------------------------------------------
+
+class LebendesFenster : public FensterMitAuto {};
+
+TEST_F(LebendesFenster, KartenZeigenNachDemMinutenlaufDieNeuenDatenOhneKnopfdruck) {
+    anmeldungDesAutos();
+    globals::config->sprache = QStringLiteral("en");
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+    }
+    auto app = std::make_unique<MyApp>();
+    app->fenster()->show();
+    hintergrundAbwarten();
+    const auto* akku = static_cast<CardAkkuanzeige*>(app->home()->karten()[1]);
+    const auto* daten = static_cast<CardDatenanzeige*>(app->home()->karten()[0]);
+    ASSERT_EQ(akku->balken()->text(), "50%");
+
+    // The car is driven away and left at 63 %; the window is left alone.
+    sim->car().unplug();
+    sim->car().setLevel(63);
+    sim->car().moveTo(50.941278, 6.958281);
+    {
+        szenario::Stumm stumm;
+        for (int i = 0; i < 30 && akku->balken()->text() != "63%"; ++i) {
+            uhr().vorstellen(60);
+            hintergrundAbwarten();
+        }
+    }
+    EXPECT_EQ(akku->balken()->text(), "63%");
+    EXPECT_EQ(daten->positionsZeilen().first(), (QStringList{"Position:", "50.94128, 6.95828"}));
+    EXPECT_EQ(daten->zeilen()[3], (QStringList{"Plug:", "Not Connected", "0"}));
+    EXPECT_EQ(LadescreenService::anzahl(app->home()), 0);
+}
+
+// Counts the rows a card puts into its row area: each drawing adds all of them.
+struct Zeilenzaehler : QObject {
+    int zeilen = 0;
+    bool eventFilter(QObject* /*o*/, QEvent* e) override {
+        zeilen += e->type() == QEvent::ChildAdded ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(FensterTest, MehrereMeldungenInEinemDurchlaufGebenEinNeuzeichnen) {
+    auto app = baue();
+    QWidget* zeilenbereich = app->home()->karten()[0]->findChild<KartenZeile*>()->parentWidget();
+    Zeilenzaehler zaehler;
+    zeilenbereich->installEventFilter(&zaehler);
+    globals::autoInfos->batteryStatus.batteryLevel = 77;
+    for (int i = 0; i < 3; ++i) {
+        emit Ereignisverteiler::instanz().gemeldet(Ereignis::neueFahrzeugdaten, {});
+    }
+    emit Ereignisverteiler::instanz().gemeldet(Ereignis::ladegrenzeErreicht, {});
+    // Nothing is drawn inside the reporting call itself.
+    EXPECT_EQ(balken(*app), "0%");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(balken(*app), "77%");
+    EXPECT_EQ(zaehler.zeilen, 5);  // the status card's five rows, drawn once
 }
 
 }  // namespace

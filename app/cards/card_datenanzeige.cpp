@@ -1,10 +1,15 @@
 #include "cards/card_datenanzeige.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include "cards/positionsanzeige.h"
 #include "control/ladezeit.h"
 #include "core/datumzeit.h"
 #include "l10n/localization_extension.h"
+#include "shell/urloeffner.h"
 #include "state/globals.h"
 
 namespace {
@@ -16,7 +21,34 @@ QString datum(const QDateTime& zeit) {
 }  // namespace
 
 CardDatenanzeige::CardDatenanzeige(QWidget* parent) : Karte(parent) {
+    // Kept apart from the rows above: those are the card's fixed reading,
+    // this block is built once and only its texts change.
+    auto* ort = new QWidget(this);
+    ort->setObjectName(QStringLiteral("position"));
+    auto* layout = new QVBoxLayout(ort);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    koordinaten_ = new KartenZeile({QString(), QString()}, ort);
+    fixZeit_ = new KartenZeile({QString(), QString()}, ort);
+    layout->addWidget(koordinaten_);
+    layout->addWidget(fixZeit_);
+    kartenKnopf_ = new QPushButton(ort);
+    kartenKnopf_->setObjectName(QStringLiteral("kartenKnopf"));
+    auto* knopfZeile = new QHBoxLayout;
+    knopfZeile->addStretch(1);
+    knopfZeile->addWidget(kartenKnopf_);
+    layout->addLayout(knopfZeile);
+    aussen()->addWidget(ort);
+    connect(kartenKnopf_, &QPushButton::clicked, this, [this] {
+        if (kartenAdresse_.isValid()) {
+            urlOeffner::oeffnen(kartenAdresse_);
+        }
+    });
     neuZeichnen();
+}
+
+QList<QStringList> CardDatenanzeige::positionsZeilen() const {
+    return {koordinaten_->texte(), fixZeit_->texte()};
 }
 
 QString CardDatenanzeige::pluginText(int plugStatus) const {
@@ -66,9 +98,23 @@ void CardDatenanzeige::neuZeichnen() {
     zeileAnzeigen(sp.letzteAbfrageDS(), datum(k.letzteAbfrage));
     KartenZeile* kontakt = zeileAnzeigen(sp.letzterKontaktDS(), datum(k.letzterKontakt));
     QPalette farbe = kontakt->feld(1)->palette();
-    farbe.setColor(QPalette::WindowText, letzterKontaktColor());
+    // Black is the theme's own text colour on a light desktop; taking that
+    // colour keeps the date readable on a dark one.
+    farbe.setColor(QPalette::WindowText, globals::arbeitsdaten->batteryHoleFehler
+                                             ? letzterKontaktColor()
+                                             : palette().color(QPalette::WindowText));
     kontakt->feld(1)->setPalette(farbe);
     zeileAnzeigen(sp.letzteAenderung(), datum(b.timestamp.toLocalTime()));
     zeileAnzeigen3(sp.stecker(), pluginText(b.plugStatus), QString::number(b.plugStatus));
     zeileAnzeigen(sp.ladestatus(), chargeText());
+
+    const Location& ort = globals::autoInfos->location;
+    koordinaten_->feld(0)->setText(sp.position());
+    koordinaten_->feld(1)->setText(positionsanzeige::koordinatenText(ort, sp));
+    fixZeit_->feld(0)->setText(sp.positionVom());
+    fixZeit_->feld(1)->setText(positionsanzeige::zeitText(ort, sp));
+    kartenAdresse_ = positionsanzeige::kartenAdresse(ort);
+    kartenKnopf_->setText(sp.aufKarteZeigen());
+    kartenKnopf_->setEnabled(kartenAdresse_.isValid());
+    kartenKnopf_->setToolTip(kartenAdresse_.toString());
 }

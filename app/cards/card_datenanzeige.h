@@ -1,8 +1,12 @@
 // The status card: when the cloud was last asked and answered, plug and
-// charge state.
+// charge state, and below them where the car is.
 #pragma once
 
+#include <QUrl>
+
 #include "cards/karte.h"
+
+class QPushButton;
 
 class CardDatenanzeige : public Karte {
     Q_OBJECT
@@ -14,4 +18,15 @@ class CardDatenanzeige : public Karte {
     QString chargeText() const;
     // Red while the last battery query failed.
     static QColor letzterKontaktColor();
+
+    // The position block under the rows: coordinates, time of the fix and
+    // the map button, which opens the drawn position in the browser.
+    QList<QStringList> positionsZeilen() const;
+    QPushButton* kartenKnopf() const { return kartenKnopf_; }
+
+  private:
+    KartenZeile* koordinaten_;
+    KartenZeile* fixZeit_;
+    QPushButton* kartenKnopf_;
+    QUrl kartenAdresse_;
 };

@@ -133,6 +133,20 @@ class QWidget;
     TEXT(zeitDatenabrufNachBefehlInSekunden)                \
     TEXT(zeitRefreshScreenInSekunden)
 
+// The texts of the position, the map button and the trend chart. Kept as a
+// list of their own, also in alphabetical order, so that the base catalogue
+// keeps its fixed set of keys (counted in app_localizations.cpp and by the
+// catalogue test); every language still has to name each of these.
+#define KELVARO_L10N_ZUSATZ(TEXT, ZAHL, WORT) \
+    TEXT(aufKarteZeigen)                      \
+    WORT(durchschnittWert)                    \
+    TEXT(keineVerbrauchsdaten)                \
+    TEXT(kwhGeladen)                          \
+    TEXT(ladedatum)                           \
+    TEXT(position)                            \
+    TEXT(positionVom)                         \
+    TEXT(verbrauchPro100km)
+
 namespace kelvaro::l10n {
 
 // A fixed text of one language (UTF-8). Built only from literals at compile
@@ -164,6 +178,7 @@ struct Katalog {
 #define KELVARO_L10N_FELD_MUSTER(k) Muster k;
     KELVARO_L10N_SCHLUESSEL(KELVARO_L10N_FELD_TEXT, KELVARO_L10N_FELD_MUSTER,
                             KELVARO_L10N_FELD_MUSTER, KELVARO_L10N_FELD_TEXT)
+    KELVARO_L10N_ZUSATZ(KELVARO_L10N_FELD_TEXT, KELVARO_L10N_FELD_MUSTER, KELVARO_L10N_FELD_MUSTER)
 #undef KELVARO_L10N_FELD_TEXT
 #undef KELVARO_L10N_FELD_MUSTER
 };
@@ -212,6 +227,7 @@ class AppLocalizations {
 #define KELVARO_L10N_DECL_WORT(k) QString k(const QString& t) const;
     KELVARO_L10N_SCHLUESSEL(KELVARO_L10N_DECL_TEXT, KELVARO_L10N_DECL_ZAHL, KELVARO_L10N_DECL_WORT,
                             KELVARO_L10N_DECL_TEXT)
+    KELVARO_L10N_ZUSATZ(KELVARO_L10N_DECL_TEXT, KELVARO_L10N_DECL_ZAHL, KELVARO_L10N_DECL_WORT)
 #undef KELVARO_L10N_DECL_TEXT
 #undef KELVARO_L10N_DECL_ZAHL
 #undef KELVARO_L10N_DECL_WORT

@@ -117,6 +117,14 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .zeilenFehler = "Zeilen-Fehler",
     .zeitDatenabrufNachBefehlInSekunden = "Zeit Datenabruf nach Befehl in Sekunden",
     .zeitRefreshScreenInSekunden = "Zeit Refresh Screen in Sekunden",
+    .aufKarteZeigen = "Auf Karte zeigen",
+    .durchschnittWert = {"Durchschnitt ", ""},
+    .keineVerbrauchsdaten = "Noch keine Fahrten mit Verbrauch",
+    .kwhGeladen = "kWh geladen",
+    .ladedatum = "Ladedatum",
+    .position = "Position:",
+    .positionVom = "Position vom",
+    .verbrauchPro100km = "Verbrauch kWh/100 km",
 };
 
 }  // namespace

@@ -117,6 +117,14 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .zeilenFehler = "Line Error",
     .zeitDatenabrufNachBefehlInSekunden = "Data Retrieval Time After Command in Seconds",
     .zeitRefreshScreenInSekunden = "Screen Refresh Time in Seconds",
+    .aufKarteZeigen = "Show on map",
+    .durchschnittWert = {"Average ", ""},
+    .keineVerbrauchsdaten = "No trips with consumption yet",
+    .kwhGeladen = "kWh charged",
+    .ladedatum = "Charge date",
+    .position = "Position:",
+    .positionVom = "Position as of",
+    .verbrauchPro100km = "Consumption kWh/100 km",
 };
 
 }  // namespace

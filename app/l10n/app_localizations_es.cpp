@@ -118,6 +118,14 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .zeilenFehler = "Error de líneas",
     .zeitDatenabrufNachBefehlInSekunden = "Tiempo de consulta de datos tras un comando en segundos",
     .zeitRefreshScreenInSekunden = "Tiempo de actualización de pantalla en segundos",
+    .aufKarteZeigen = "Ver en el mapa",
+    .durchschnittWert = {"Promedio ", ""},
+    .keineVerbrauchsdaten = "Aún no hay viajes con consumo",
+    .kwhGeladen = "kWh cargados",
+    .ladedatum = "Fecha de carga",
+    .position = "Posición:",
+    .positionVom = "Posición del",
+    .verbrauchPro100km = "Consumo kWh/100 km",
 };
 
 }  // namespace

@@ -118,6 +118,14 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .zeitDatenabrufNachBefehlInSekunden =
         "Délai de récupération des données après une commande en secondes",
     .zeitRefreshScreenInSekunden = "Délai d'actualisation de l'écran en secondes",
+    .aufKarteZeigen = "Voir sur la carte",
+    .durchschnittWert = {"Moyenne ", ""},
+    .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
+    .kwhGeladen = "kWh chargés",
+    .ladedatum = "Date de charge",
+    .position = "Position :",
+    .positionVom = "Position du",
+    .verbrauchPro100km = "Consommation kWh/100 km",
 };
 
 }  // namespace

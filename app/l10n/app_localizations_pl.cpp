@@ -117,6 +117,14 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .zeilenFehler = "Błąd wierszy",
     .zeitDatenabrufNachBefehlInSekunden = "Czas pobierania danych po poleceniu w sekundach",
     .zeitRefreshScreenInSekunden = "Czas odświeżania ekranu w sekundach",
+    .aufKarteZeigen = "Pokaż na mapie",
+    .durchschnittWert = {"Średnio ", ""},
+    .keineVerbrauchsdaten = "Brak jazd ze zużyciem",
+    .kwhGeladen = "kWh naładowane",
+    .ladedatum = "Data ładowania",
+    .position = "Pozycja:",
+    .positionVom = "Pozycja z dnia",
+    .verbrauchPro100km = "Zużycie kWh/100 km",
 };
 
 }  // namespace

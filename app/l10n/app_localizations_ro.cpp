@@ -118,6 +118,14 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .zeilenFehler = "Eroare de linii",
     .zeitDatenabrufNachBefehlInSekunden = "Timp de preluare a datelor după comandă în secunde",
     .zeitRefreshScreenInSekunden = "Timp de reîmprospătare a ecranului în secunde",
+    .aufKarteZeigen = "Arată pe hartă",
+    .durchschnittWert = {"Medie ", ""},
+    .keineVerbrauchsdaten = "Încă nu există călătorii cu consum",
+    .kwhGeladen = "kWh încărcați",
+    .ladedatum = "Data încărcării",
+    .position = "Poziție:",
+    .positionVom = "Poziția din",
+    .verbrauchPro100km = "Consum kWh/100 km",
 };
 
 }  // namespace

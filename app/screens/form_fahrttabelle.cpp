@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "screens/fahrtexport.h"
 #include "screens/fahrtmodell.h"
 #include "screens/tafel.h"
+#include "screens/verbrauchsdiagramm.h"
 #include "shell/dialoge.h"
 #include "shell/kurzmeldung.h"
 #include "shell/titelleiste.h"
@@ -25,10 +27,14 @@
 namespace {
 
 constexpr int kSpaltenBreite = 640;
+// The chart's share of the panel at first; the user may drag the divider.
+constexpr int kDiagrammHoehe = 260;
+constexpr int kDiagrammMindestens = 180;
 
 }  // namespace
 
-// All texts of this screen are the same German texts in every language.
+// The table and its buttons show the same German texts in every language;
+// the chart takes its texts from the catalogue.
 FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     : Bildschirm(parent),
       modell_(new FahrtModell(this)),
@@ -98,8 +104,22 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     grau.setColor(QPalette::WindowText, grau.color(QPalette::Disabled, QPalette::WindowText));
     leer_->setPalette(grau);
 
+    // The trend above the table; the divider keeps at least a few table rows
+    // and a readable chart, and neither side can be squeezed away.
+    diagramm_ = new VerbrauchsDiagramm(tafel);
+    diagramm_->setMinimumHeight(kDiagrammMindestens);
+    tabelle_->setMinimumHeight(120);
+    teiler_ = new QSplitter(Qt::Vertical, tafel);
+    teiler_->setObjectName(QStringLiteral("diagrammTeiler"));
+    teiler_->setChildrenCollapsible(false);
+    teiler_->addWidget(diagramm_);
+    teiler_->addWidget(tabelle_);
+    teiler_->setStretchFactor(0, 0);
+    teiler_->setStretchFactor(1, 1);
+    teiler_->setSizes({kDiagrammHoehe, 10 * kDiagrammHoehe});
+
     inhalt_ = new QStackedWidget(tafel);
-    inhalt_->addWidget(tabelle_);
+    inhalt_->addWidget(teiler_);
     inhalt_->addWidget(leer_);
     innen->addWidget(inhalt_, 1);
 
@@ -115,7 +135,8 @@ void FormFahrtTabelle::neuZeichnen() {
     const bool da = !fahrten.empty();
     copyText_->setEnabled(da);
     copyCsv_->setEnabled(da);
-    inhalt_->setCurrentWidget(da ? static_cast<QWidget*>(tabelle_) : leer_);
+    diagramm_->setzeFahrten(fahrten);
+    inhalt_->setCurrentWidget(da ? static_cast<QWidget*>(teiler_) : leer_);
 }
 
 void FormFahrtTabelle::kopiereText() {

@@ -11,7 +11,9 @@ class QLabel;
 class QPushButton;
 class QSortFilterProxyModel;
 class QStackedWidget;
+class QSplitter;
 class QTableView;
+class VerbrauchsDiagramm;
 
 class FormFahrtTabelle : public Bildschirm {
     Q_OBJECT
@@ -26,6 +28,8 @@ class FormFahrtTabelle : public Bildschirm {
     QTableView* tabelle() const { return tabelle_; }
     FahrtModell* modell() const { return modell_; }
     QLabel* leerText() const { return leer_; }
+    VerbrauchsDiagramm* diagramm() const { return diagramm_; }
+    QSplitter* teiler() const { return teiler_; }
     QPushButton* copyTextKnopf() const { return copyText_; }
     QPushButton* copyCsvKnopf() const { return copyCsv_; }
     QPushButton* deleteKnopf() const { return delete_; }
@@ -38,6 +42,8 @@ class FormFahrtTabelle : public Bildschirm {
     QSortFilterProxyModel* sortierung_;
     QTableView* tabelle_;
     QLabel* leer_;
+    VerbrauchsDiagramm* diagramm_;
+    QSplitter* teiler_;
     QStackedWidget* inhalt_;
     QPushButton* copyText_;
     QPushButton* copyCsv_;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "core/ausgabe.h"
 #include "cycle/sequenzen.h"
 #include "l10n/localization_extension.h"
+#include "shell/ereignisverteiler.h"
 #include "shell/hinweise.h"
 #include "shell/ladescreen_service.h"
 #include "shell/navigator.h"
@@ -159,6 +161,16 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
 
     baueMenue();
 
+    // A window left open shows the car as the last query found it. One query
+    // reports once, but a cycle and the refresh button may both report in the
+    // same turn, so the redraw is coalesced.
+    connect(&Ereignisverteiler::instanz(), &Ereignisverteiler::gemeldet, this,
+            [this](Ereignis ereignis, const QString&) {
+                if (ereignis == Ereignis::neueFahrzeugdaten) {
+                    neuZeichnenBald();
+                }
+            });
+
     // The minute cycle runs from the moment the home screen exists.
     cronJobMinute();
 }
@@ -196,6 +208,17 @@ void MyHomePage::refreshHome() {
     for (Karte* karte : karten_) {
         karte->neuZeichnen();
     }
+}
+
+void MyHomePage::neuZeichnenBald() {
+    if (neuZeichnenAngefragt_) {
+        return;
+    }
+    neuZeichnenAngefragt_ = true;
+    QTimer::singleShot(0, this, [this] {
+        neuZeichnenAngefragt_ = false;
+        refreshHome();
+    });
 }
 
 void MyHomePage::baueMenue() {

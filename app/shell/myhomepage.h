@@ -23,6 +23,9 @@ class MyHomePage : public QWidget {
 
     // Redraws every card from the registry.
     void refreshHome();
+    // Asks for one redraw in the next turn of the event loop; several asks in
+    // one turn give one redraw.
+    void neuZeichnenBald();
 
     // The refresh button's run: overlay, log line, flag, evaluate now, redraw.
     QCoro::Task<> aktualisieren();
@@ -64,5 +67,6 @@ class MyHomePage : public QWidget {
     QHBoxLayout* spalten_;
     int spaltenZahl_ = 0;
     bool laeuft_ = false;
+    bool neuZeichnenAngefragt_ = false;
     std::function<void()> neustart_;
 };

@@ -1,0 +1,201 @@
+#include "screens/verbrauchsdiagramm.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "l10n/localization_extension.h"
+
+namespace {
+
+// Room above the highest point, so that its marker is not cut by the frame.
+constexpr double kLuft = 1.15;
+
+double hoechstes(const QList<QPointF>& punkte) {
+    double h = 0.0;
+    for (const QPointF& p : punkte) {
+        h = std::max(h, p.y());
+    }
+    return h;
+}
+
+// The second colour: the highlight turned round the colour wheel, with the
+// lightness kept, so it stands apart from the first in either theme.
+QColor gegenfarbe(const QColor& farbe) {
+    const QColor hsl = farbe.toHsl();
+    return QColor::fromHsl((std::max(hsl.hslHue(), 0) + 150) % 360,
+                           std::max(hsl.hslSaturation(), 120), hsl.lightness());
+}
+
+}  // namespace
+
+VerbrauchsDiagramm::VerbrauchsDiagramm(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("verbrauchsDiagramm"));
+    const auto& sp = LocalizationExtension::sp(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    chart_ = new QChart;
+    chart_->setBackgroundRoundness(0);
+    chart_->setMargins(QMargins(2, 2, 2, 2));
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+
+    verbrauch_ = new QLineSeries(chart_);
+    verbrauch_->setName(sp.verbrauchPro100km());
+    verbrauch_->setPointsVisible(true);
+    geladen_ = new QLineSeries(chart_);
+    geladen_->setName(sp.kwhGeladen());
+    geladen_->setPointsVisible(true);
+    durchschnitt_ = new QLineSeries(chart_);
+    for (QLineSeries* s : {verbrauch_, geladen_, durchschnitt_}) {
+        chart_->addSeries(s);
+    }
+
+    zeitAchse_ = new QDateTimeAxis(chart_);
+    zeitAchse_->setTitleText(sp.ladedatum());
+    verbrauchAchse_ = new QValueAxis(chart_);
+    verbrauchAchse_->setTitleText(sp.verbrauchPro100km());
+    verbrauchAchse_->setLabelFormat(QStringLiteral("%.0f"));
+    ladeAchse_ = new QValueAxis(chart_);
+    ladeAchse_->setTitleText(sp.kwhGeladen());
+    ladeAchse_->setLabelFormat(QStringLiteral("%.0f"));
+    chart_->addAxis(zeitAchse_, Qt::AlignBottom);
+    chart_->addAxis(verbrauchAchse_, Qt::AlignLeft);
+    chart_->addAxis(ladeAchse_, Qt::AlignRight);
+    for (QLineSeries* s : {verbrauch_, durchschnitt_}) {
+        s->attachAxis(zeitAchse_);
+        s->attachAxis(verbrauchAchse_);
+    }
+    geladen_->attachAxis(zeitAchse_);
+    geladen_->attachAxis(ladeAchse_);
+    QFont klein = font();
+    klein.setPointSizeF(klein.pointSizeF() * 0.85);
+    for (QAbstractAxis* a : chart_->axes()) {
+        a->setTitleFont(klein);
+        a->setLabelsFont(klein);
+    }
+    chart_->legend()->setFont(klein);
+
+    ansicht_ = new QChartView(chart_, this);
+    ansicht_->setObjectName(QStringLiteral("verbrauchsAnsicht"));
+    ansicht_->setRenderHint(QPainter::Antialiasing);
+    ansicht_->setAccessibleName(sp.verbrauchPro100km() + QStringLiteral(", ") + sp.kwhGeladen());
+    ansicht_->setFrameShape(QFrame::NoFrame);
+
+    leer_ = new QLabel(sp.keineVerbrauchsdaten(), this);
+    leer_->setObjectName(QStringLiteral("keineVerbrauchsdaten"));
+    leer_->setAlignment(Qt::AlignCenter);
+    leer_->setWordWrap(true);
+
+    stapel_ = new QStackedWidget(this);
+    stapel_->addWidget(ansicht_);
+    stapel_->addWidget(leer_);
+    layout->addWidget(stapel_);
+    farbenSetzen();
+}
+
+void VerbrauchsDiagramm::setzeFahrten(const std::vector<Fahrt>& fahrten) {
+    const auto& sp = LocalizationExtension::sp(this);
+    reihen_ = verbrauchsReihen(fahrten);
+    verbrauch_->replace(reihen_.verbrauch);
+    geladen_->replace(reihen_.geladen);
+    durchschnitt_->clear();
+    if (reihen_.leer()) {
+        stapel_->setCurrentWidget(leer_);
+        return;
+    }
+    stapel_->setCurrentWidget(ansicht_);
+
+    double von =
+        reihen_.verbrauch.isEmpty() ? reihen_.geladen.first().x() : reihen_.verbrauch.first().x();
+    double bis = von;
+    for (const auto* punkte : {&reihen_.verbrauch, &reihen_.geladen}) {
+        if (!punkte->isEmpty()) {
+            von = std::min(von, punkte->first().x());
+            bis = std::max(bis, punkte->last().x());
+        }
+    }
+    // Half a day on each side: the first and last markers stay clear of the
+    // axes, and a single trip still spans a range.
+    const double halberTag = 12.0 * 3600 * 1000;
+    von -= halberTag;
+    bis += halberTag;
+    zeitAchse_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(von)),
+                         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(bis)));
+    // Over most of a year a day and month alone would repeat.
+    const bool langeZeit = bis - von > 300.0 * 24 * 3600 * 1000;
+    zeitAchse_->setFormat(langeZeit ? QStringLiteral("MM.yyyy") : QStringLiteral("dd.MM."));
+    const qsizetype punkte = std::max(reihen_.verbrauch.size(), reihen_.geladen.size());
+    zeitAchse_->setTickCount(static_cast<int>(std::clamp<qsizetype>(punkte, 2, 5)));
+
+    if (reihen_.durchschnitt) {
+        const double d = *reihen_.durchschnitt;
+        durchschnitt_->append(von, d);
+        durchschnitt_->append(bis, d);
+        durchschnitt_->setName(sp.durchschnittWert(QString::number(d, 'f', 2)));
+    }
+    // A series without points leaves the legend too.
+    verbrauch_->setVisible(!reihen_.verbrauch.isEmpty());
+    geladen_->setVisible(!reihen_.geladen.isEmpty());
+    durchschnitt_->setVisible(reihen_.durchschnitt.has_value());
+    verbrauchAchse_->setRange(0.0, std::max(hoechstes(reihen_.verbrauch) * kLuft, 1.0));
+    verbrauchAchse_->applyNiceNumbers();
+    // The right axis takes the left one's lines with whole steps of its own,
+    // so the grid stays one grid for both scales.
+    const int linien = std::max(verbrauchAchse_->tickCount(), 2);
+    const double schritt =
+        std::ceil(std::max(hoechstes(reihen_.geladen) * kLuft, 1.0) / (linien - 1));
+    ladeAchse_->setTickCount(linien);
+    ladeAchse_->setRange(0.0, schritt * (linien - 1));
+}
+
+void VerbrauchsDiagramm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        farbenSetzen();
+    }
+}
+
+void VerbrauchsDiagramm::farbenSetzen() {
+    const QPalette& p = palette();
+    const QColor text = p.color(QPalette::WindowText);
+    const QColor linie1 = p.color(QPalette::Highlight);
+    const QColor linie2 = gegenfarbe(linie1);
+
+    chart_->setBackgroundBrush(p.color(QPalette::Base));
+    chart_->setBackgroundPen(Qt::NoPen);
+    chart_->legend()->setLabelColor(text);
+    ansicht_->setBackgroundBrush(p.color(QPalette::Base));
+
+    verbrauch_->setPen(QPen(linie1, 2));
+    verbrauch_->setColor(linie1);
+    geladen_->setPen(QPen(linie2, 2));
+    geladen_->setColor(linie2);
+    durchschnitt_->setPen(QPen(text, 1.5, Qt::DashLine));
+
+    for (QAbstractAxis* a : chart_->axes()) {
+        a->setLabelsColor(text);
+        a->setTitleBrush(text);
+        a->setLinePenColor(p.color(QPalette::Mid));
+        a->setGridLineColor(p.color(QPalette::Midlight));
+    }
+    // Each value axis in the colour of its line, so that the two scales are
+    // not read against the wrong series.
+    verbrauchAchse_->setLabelsColor(linie1);
+    verbrauchAchse_->setTitleBrush(linie1);
+    ladeAchse_->setLabelsColor(linie2);
+    ladeAchse_->setTitleBrush(linie2);
+
+    QPalette grau = leer_->palette();
+    grau.setColor(QPalette::WindowText, p.color(QPalette::Disabled, QPalette::WindowText));
+    leer_->setPalette(grau);
+}
