@@ -133,6 +133,24 @@ class QWidget;
     TEXT(zeitDatenabrufNachBefehlInSekunden)                \
     TEXT(zeitRefreshScreenInSekunden)
 
+// The texts of the desktop integration (tray, notifications, autostart),
+// kept apart from the list above, whose size is fixed. Same rules, same
+// alphabetical order; every language names them after the keys above.
+#define KELVARO_L10N_DESKTOP(TEXT, ZAHL, WORT) \
+    WORT(autostartFehler)                      \
+    TEXT(beenden)                              \
+    TEXT(befehlAufgegebenMeldung)              \
+    TEXT(benachrichtigungen)                   \
+    TEXT(cloudErreichbarMeldung)               \
+    TEXT(cloudUnerreichbarMeldung)             \
+    TEXT(fensterZeigen)                        \
+    TEXT(jetztAktualisieren)                   \
+    TEXT(ladegrenzeErreichtMeldung)            \
+    TEXT(ladenStoppen)                         \
+    TEXT(laeuftImHintergrund)                  \
+    TEXT(mitDemDesktopStarten)                 \
+    TEXT(programmLadestartMeldung)
+
 namespace kelvaro::l10n {
 
 // A fixed text of one language (UTF-8). Built only from literals at compile
@@ -164,6 +182,7 @@ struct Katalog {
 #define KELVARO_L10N_FELD_MUSTER(k) Muster k;
     KELVARO_L10N_SCHLUESSEL(KELVARO_L10N_FELD_TEXT, KELVARO_L10N_FELD_MUSTER,
                             KELVARO_L10N_FELD_MUSTER, KELVARO_L10N_FELD_TEXT)
+    KELVARO_L10N_DESKTOP(KELVARO_L10N_FELD_TEXT, KELVARO_L10N_FELD_MUSTER, KELVARO_L10N_FELD_MUSTER)
 #undef KELVARO_L10N_FELD_TEXT
 #undef KELVARO_L10N_FELD_MUSTER
 };
@@ -212,6 +231,7 @@ class AppLocalizations {
 #define KELVARO_L10N_DECL_WORT(k) QString k(const QString& t) const;
     KELVARO_L10N_SCHLUESSEL(KELVARO_L10N_DECL_TEXT, KELVARO_L10N_DECL_ZAHL, KELVARO_L10N_DECL_WORT,
                             KELVARO_L10N_DECL_TEXT)
+    KELVARO_L10N_DESKTOP(KELVARO_L10N_DECL_TEXT, KELVARO_L10N_DECL_ZAHL, KELVARO_L10N_DECL_WORT)
 #undef KELVARO_L10N_DECL_TEXT
 #undef KELVARO_L10N_DECL_ZAHL
 #undef KELVARO_L10N_DECL_WORT

@@ -117,6 +117,21 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .zeilenFehler = "Zeilen-Fehler",
     .zeitDatenabrufNachBefehlInSekunden = "Zeit Datenabruf nach Befehl in Sekunden",
     .zeitRefreshScreenInSekunden = "Zeit Refresh Screen in Sekunden",
+    .autostartFehler = {"Autostart-Eintrag nicht gespeichert: ", ""},
+    .beenden = "Beenden",
+    .befehlAufgegebenMeldung = "Befehl nach vier Versuchen aufgegeben",
+    .benachrichtigungen = "Benachrichtigungen",
+    .cloudErreichbarMeldung = "Cloud wieder erreichbar",
+    .cloudUnerreichbarMeldung = "Cloud seit einer Stunde nicht erreichbar",
+    .fensterZeigen = "Fenster zeigen",
+    .jetztAktualisieren = "Jetzt aktualisieren",
+    .ladegrenzeErreichtMeldung = "Ladegrenze erreicht, Laden gestoppt",
+    .ladenStoppen = "Laden stoppen",
+    .laeuftImHintergrund =
+        "Kelvaro läuft im Infobereich weiter und hält die Ladegrenze ein. Beenden über das Menü "
+        "des Symbols.",
+    .mitDemDesktopStarten = "Mit dem Desktop starten",
+    .programmLadestartMeldung = "Ladeprogramm hat das Laden gestartet",
 };
 
 }  // namespace

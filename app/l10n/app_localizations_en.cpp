@@ -117,6 +117,21 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .zeilenFehler = "Line Error",
     .zeitDatenabrufNachBefehlInSekunden = "Data Retrieval Time After Command in Seconds",
     .zeitRefreshScreenInSekunden = "Screen Refresh Time in Seconds",
+    .autostartFehler = {"Autostart entry not saved: ", ""},
+    .beenden = "Quit",
+    .befehlAufgegebenMeldung = "Command given up after four attempts",
+    .benachrichtigungen = "Notifications",
+    .cloudErreichbarMeldung = "Cloud reachable again",
+    .cloudUnerreichbarMeldung = "Cloud unreachable for an hour",
+    .fensterZeigen = "Show Window",
+    .jetztAktualisieren = "Refresh Now",
+    .ladegrenzeErreichtMeldung = "Charge limit reached, charging stopped",
+    .ladenStoppen = "Stop Charging",
+    .laeuftImHintergrund =
+        "Kelvaro keeps running in the tray and still enforces the charge limit. Quit it from the "
+        "tray icon's menu.",
+    .mitDemDesktopStarten = "Start with the Desktop",
+    .programmLadestartMeldung = "Charging program started charging",
 };
 
 }  // namespace

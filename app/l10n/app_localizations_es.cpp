@@ -118,6 +118,21 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .zeilenFehler = "Error de líneas",
     .zeitDatenabrufNachBefehlInSekunden = "Tiempo de consulta de datos tras un comando en segundos",
     .zeitRefreshScreenInSekunden = "Tiempo de actualización de pantalla en segundos",
+    .autostartFehler = {"Entrada de inicio automático no guardada: ", ""},
+    .beenden = "Salir",
+    .befehlAufgegebenMeldung = "Orden abandonada tras cuatro intentos",
+    .benachrichtigungen = "Notificaciones",
+    .cloudErreichbarMeldung = "Nube accesible de nuevo",
+    .cloudUnerreichbarMeldung = "Nube inaccesible desde hace una hora",
+    .fensterZeigen = "Mostrar ventana",
+    .jetztAktualisieren = "Actualizar ahora",
+    .ladegrenzeErreichtMeldung = "Límite de carga alcanzado, carga detenida",
+    .ladenStoppen = "Detener carga",
+    .laeuftImHintergrund =
+        "Kelvaro sigue funcionando en la bandeja y mantiene el límite de carga. Salga desde el "
+        "menú del icono.",
+    .mitDemDesktopStarten = "Iniciar con el escritorio",
+    .programmLadestartMeldung = "El programa de carga ha iniciado la carga",
 };
 
 }  // namespace

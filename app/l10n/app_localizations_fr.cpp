@@ -118,6 +118,21 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .zeitDatenabrufNachBefehlInSekunden =
         "Délai de récupération des données après une commande en secondes",
     .zeitRefreshScreenInSekunden = "Délai d'actualisation de l'écran en secondes",
+    .autostartFehler = {"Entrée de démarrage automatique non enregistrée : ", ""},
+    .beenden = "Quitter",
+    .befehlAufgegebenMeldung = "Commande abandonnée après quatre tentatives",
+    .benachrichtigungen = "Notifications",
+    .cloudErreichbarMeldung = "Cloud de nouveau joignable",
+    .cloudUnerreichbarMeldung = "Cloud injoignable depuis une heure",
+    .fensterZeigen = "Afficher la fenêtre",
+    .jetztAktualisieren = "Actualiser maintenant",
+    .ladegrenzeErreichtMeldung = "Limite de charge atteinte, charge arrêtée",
+    .ladenStoppen = "Arrêter la charge",
+    .laeuftImHintergrund =
+        "Kelvaro continue dans la zone de notification et respecte la limite de charge. Quittez-le "
+        "par le menu de l'icône.",
+    .mitDemDesktopStarten = "Démarrer avec le bureau",
+    .programmLadestartMeldung = "Le programme de charge a lancé la charge",
 };
 
 }  // namespace

@@ -117,6 +117,20 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .zeilenFehler = "Błąd wierszy",
     .zeitDatenabrufNachBefehlInSekunden = "Czas pobierania danych po poleceniu w sekundach",
     .zeitRefreshScreenInSekunden = "Czas odświeżania ekranu w sekundach",
+    .autostartFehler = {"Nie zapisano wpisu autostartu: ", ""},
+    .beenden = "Zakończ",
+    .befehlAufgegebenMeldung = "Polecenie porzucone po czterech próbach",
+    .benachrichtigungen = "Powiadomienia",
+    .cloudErreichbarMeldung = "Chmura znów dostępna",
+    .cloudUnerreichbarMeldung = "Chmura niedostępna od godziny",
+    .fensterZeigen = "Pokaż okno",
+    .jetztAktualisieren = "Odśwież teraz",
+    .ladegrenzeErreichtMeldung = "Osiągnięto limit ładowania, ładowanie zatrzymane",
+    .ladenStoppen = "Zatrzymaj ładowanie",
+    .laeuftImHintergrund =
+        "Kelvaro działa dalej w zasobniku i pilnuje limitu ładowania. Zakończ je z menu ikony.",
+    .mitDemDesktopStarten = "Uruchamiaj z pulpitem",
+    .programmLadestartMeldung = "Program ładowania rozpoczął ładowanie",
 };
 
 }  // namespace

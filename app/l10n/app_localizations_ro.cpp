@@ -118,6 +118,21 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .zeilenFehler = "Eroare de linii",
     .zeitDatenabrufNachBefehlInSekunden = "Timp de preluare a datelor după comandă în secunde",
     .zeitRefreshScreenInSekunden = "Timp de reîmprospătare a ecranului în secunde",
+    .autostartFehler = {"Intrarea de pornire automată nu a fost salvată: ", ""},
+    .beenden = "Ieșire",
+    .befehlAufgegebenMeldung = "Comandă abandonată după patru încercări",
+    .benachrichtigungen = "Notificări",
+    .cloudErreichbarMeldung = "Cloud din nou accesibil",
+    .cloudUnerreichbarMeldung = "Cloud inaccesibil de o oră",
+    .fensterZeigen = "Afișează fereastra",
+    .jetztAktualisieren = "Actualizează acum",
+    .ladegrenzeErreichtMeldung = "Limita de încărcare atinsă, încărcarea oprită",
+    .ladenStoppen = "Oprește încărcarea",
+    .laeuftImHintergrund =
+        "Kelvaro rulează în continuare în zona de notificare și respectă limita de încărcare. "
+        "Ieșiți din meniul pictogramei.",
+    .mitDemDesktopStarten = "Pornește odată cu desktopul",
+    .programmLadestartMeldung = "Programul de încărcare a pornit încărcarea",
 };
 
 }  // namespace
