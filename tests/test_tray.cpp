@@ -213,7 +213,7 @@ TEST_F(OhneAuto, TraySymbolFuellstandFarbeUndBlitz) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.stand);
         const QImage bild = zeichneTraySymbol(f.stand, f.laedt, 64).toImage();
-        const QRgb unten = bild.pixel(40, 58);
+        const QRgb unten = bild.pixel(40, 54);
         if (f.unten != 0) {
             EXPECT_EQ(qRed(unten), qRed(f.unten));
             EXPECT_EQ(qGreen(unten), qGreen(f.unten));
