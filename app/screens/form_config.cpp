@@ -54,13 +54,13 @@ FormConfig::FormConfig(QWidget* parent)
     ganzzahlZeile(QStringLiteral("Statistikeinträge"), "statistikEintraege",
                   &kopie_.statistikEintraege, 4);
 
+    autostartSchalter(sp.mitDemDesktopStarten());
     ueberschrift(sp.benachrichtigungen());
     lokalerSchalter(sp.ladegrenzeErreichtMeldung(), LokalerSchluessel::meldungLadegrenze);
     lokalerSchalter(sp.programmLadestartMeldung(), LokalerSchluessel::meldungProgrammLadestart);
     lokalerSchalter(sp.befehlAufgegebenMeldung(), LokalerSchluessel::meldungBefehlAufgegeben);
     lokalerSchalter(sp.cloudUnerreichbarMeldung(), LokalerSchluessel::meldungCloudUnerreichbar);
     lokalerSchalter(sp.cloudErreichbarMeldung(), LokalerSchluessel::meldungCloudErreichbar);
-    autostartSchalter(sp.mitDemDesktopStarten());
 }
 
 void FormConfig::zurueck() {
