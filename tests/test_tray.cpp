@@ -64,7 +64,8 @@ class TrayTest : public FensterMitAuto {
     // a tray; its notifications go to the returned recorder.
     Mitschrift& baue(bool mitTray) {
         app_.reset();  // one application object at a time, as in the program
-        app_ = std::make_unique<MyApp>([mitTray] { return mitTray; });
+        trayDa_ = mitTray;
+        app_ = std::make_unique<MyApp>([this] { return trayDa_; });
         auto mitschrift = std::make_unique<Mitschrift>();
         Mitschrift& m = *mitschrift;
         app_->benachrichtigungen()->setzeBenachrichtiger(std::move(mitschrift));
@@ -84,6 +85,7 @@ class TrayTest : public FensterMitAuto {
     }
 
     std::unique_ptr<MyApp> app_;
+    bool trayDa_ = true;  // what the desktop answers when asked for a tray
 };
 
 // The drawing and the texts need no car.
@@ -166,6 +168,11 @@ TEST_F(TrayTest, SchliessenBehaeltImTrayOhneTrayEndetEs) {
     Mitschrift& wieder = baue(true);
     app_->fenster()->close();
     EXPECT_TRUE(wieder.gezeigt.empty()) << "the notice comes once per installation";
+
+    // A tray that went away while the program ran: the close closes again.
+    trayDa_ = false;
+    EXPECT_TRUE(app_->fenster()->close());
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 
     // Without a tray the close closes, and the last window ends the program as before.
     baue(false);

@@ -124,10 +124,16 @@ void Tray::beenden() {
 }
 
 bool Tray::eventFilter(QObject* objekt, QEvent* event) {
-    if (objekt != fenster_ || event->type() != QEvent::Close || beendet_ || !verfuegbar_ ||
-        !verfuegbar_() || !symbol_->isVisible()) {
+    if (objekt != fenster_ || event->type() != QEvent::Close || beendet_) {
         return QObject::eventFilter(objekt, event);
     }
+    if (!verfuegbar_ || !verfuegbar_() || !symbol_->isVisible()) {
+        // The tray went away: closing the last window ends the program as
+        // it does without one.
+        QApplication::setQuitOnLastWindowClosed(quitBeimSchliessen_);
+        return QObject::eventFilter(objekt, event);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
     event->ignore();
     fenster_->hide();
     if (!lokaleEinstellungen::wert(LokalerSchluessel::hintergrundHinweisGezeigt)) {
