@@ -214,6 +214,9 @@ TEST_F(EinstellungenTest, MeldungsschalterGeltenNurFuerDieseInstallation) {
         {LokalerSchluessel::meldungCloudErreichbar, true},
     };
     lokaleEinstellungen::setze(LokalerSchluessel::meldungProgrammLadestart, false);
+    // A hand-edited value that is no truth value reads as the default.
+    QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro"))
+        .setValue(lokaleEinstellungen::name(LokalerSchluessel::meldungCloudErreichbar), "kaputt");
     auto form = oeffne();
     for (const auto& [schluessel, an] : vorher) {
         Schiebeschalter* s = form->schalter(lokaleEinstellungen::name(schluessel));
