@@ -1,4 +1,11 @@
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -6,6 +13,8 @@
 #include "oberflaeche.h"
 #include "screens/form_config.h"
 #include "screens/schiebeschalter.h"
+#include "shell/autostart.h"
+#include "shell/lokaleeinstellungen.h"
 #include "shell/titelleiste.h"
 #include "store/ladedaten.h"
 
@@ -17,6 +26,24 @@ namespace {
 
 class EinstellungenTest : public OberflaechenTest {
   protected:
+    // This installation's settings and the autostart folder stay inside the test.
+    void SetUp() override {
+        OberflaechenTest::SetUp();
+        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, dir.filePath("einstellungen"));
+        }
+        altHome_ = qgetenv("HOME");
+        altXdg_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", dir.filePath("home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("xdg").toUtf8());
+    }
+    void TearDown() override {
+        OberflaechenTest::TearDown();
+        qputenv("HOME", altHome_);
+        qputenv("XDG_CONFIG_HOME", altXdg_);
+    }
+    QByteArray altHome_, altXdg_;
+
     std::unique_ptr<FormConfig> oeffne() {
         auto form = std::make_unique<FormConfig>();
         form->resize(480, 900);
@@ -176,6 +203,102 @@ TEST_F(EinstellungenTest, DeutscheTexte) {
     EXPECT_EQ(form->findChild<Titelleiste*>()->titel(), "Konfiguration");
     EXPECT_EQ(form->feld("deltaLadeMinuten")->accessibleName(), "Delta-Minuten beim Laden");
     EXPECT_EQ(form->feld("statistikEintraege")->accessibleName(), "Statistikeinträge");
+}
+
+TEST_F(EinstellungenTest, MeldungsschalterGeltenNurFuerDieseInstallation) {
+    const std::pair<LokalerSchluessel, bool> vorher[] = {
+        {LokalerSchluessel::meldungLadegrenze, true},
+        {LokalerSchluessel::meldungProgrammLadestart, false},
+        {LokalerSchluessel::meldungBefehlAufgegeben, true},
+        {LokalerSchluessel::meldungCloudUnerreichbar, true},
+        {LokalerSchluessel::meldungCloudErreichbar, true},
+    };
+    lokaleEinstellungen::setze(LokalerSchluessel::meldungProgrammLadestart, false);
+    // A hand-edited value that is no truth value reads as the default.
+    QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro"))
+        .setValue(lokaleEinstellungen::name(LokalerSchluessel::meldungCloudErreichbar), "kaputt");
+    auto form = oeffne();
+    for (const auto& [schluessel, an] : vorher) {
+        Schiebeschalter* s = form->schalter(lokaleEinstellungen::name(schluessel));
+        ASSERT_NE(s, nullptr) << lokaleEinstellungen::name(schluessel).toStdString();
+        EXPECT_EQ(s->isChecked(), an);
+        // Each tap takes effect at once, without leaving the screen.
+        QTest::mouseClick(s, Qt::LeftButton);
+        EXPECT_EQ(lokaleEinstellungen::wert(schluessel), !an);
+    }
+    EXPECT_EQ(form->schalter("meldungen/ladegrenzeErreicht")->accessibleName(),
+              "Charge limit reached, charging stopped");
+    verlasse(*form);
+    EXPECT_TRUE(QFile::exists(dir.filePath("einstellungen/Kelvaro/Kelvaro.conf")));
+    // The settings record, which a paired installation shares, knows nothing of them.
+    const QString record = QString::fromStdString(gespeichert().toJson().dump());
+    EXPECT_FALSE(record.contains("meldung", Qt::CaseInsensitive));
+    EXPECT_FALSE(record.contains("autostart", Qt::CaseInsensitive));
+}
+
+TEST_F(EinstellungenTest, AutostartSchalterSchreibtUndEntferntDenEintrag) {
+    const QString datei = dir.filePath("xdg/autostart/kelvaro-autostart.desktop");
+    EXPECT_EQ(autostart::datei(), datei);
+    auto form = oeffne();
+    Schiebeschalter* s = form->schalter("autostart");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->isChecked());
+
+    QTest::mouseClick(s, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(datei));
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray inhalt = f.readAll();
+    for (const char* zeile : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=kelvaro\n",
+                              "\nHidden=false\n", "\nX-GNOME-Autostart-enabled=true\n"}) {
+        EXPECT_TRUE(inhalt.contains(zeile)) << zeile;
+    }
+    const QString pruefer = QStandardPaths::findExecutable("desktop-file-validate");
+    if (!pruefer.isEmpty()) {
+        QProcess p;
+        p.start(pruefer, {datei});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+
+    // Its state is the file's existence.
+    auto wieder = std::make_unique<FormConfig>();
+    EXPECT_TRUE(wieder->schalter("autostart")->isChecked());
+    QTest::mouseClick(s, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(datei));
+    EXPECT_FALSE(autostart::an());
+}
+
+TEST_F(EinstellungenTest, AutostartOrdnerNachXdgRegel) {
+    const std::pair<const char*, QString> faelle[] = {
+        {"/srv/konf", "/srv/konf/autostart/kelvaro-autostart.desktop"},
+        {"", dir.filePath("home/.config/autostart/kelvaro-autostart.desktop")},
+        {"relativ", dir.filePath("home/.config/autostart/kelvaro-autostart.desktop")},
+    };
+    for (const auto& [xdg, erwartet] : faelle) {
+        qputenv("XDG_CONFIG_HOME", xdg);
+        EXPECT_EQ(autostart::datei(), erwartet) << xdg;
+    }
+}
+
+TEST_F(EinstellungenTest, AutostartFehlerWirdGemeldetUndDerSchalterBleibtAus) {
+    // A plain file where the folder must go.
+    QFile sperre(dir.filePath("xdg/autostart"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("xdg")));
+    ASSERT_TRUE(sperre.open(QIODevice::WriteOnly));
+    sperre.close();
+
+    auto form = oeffne();
+    Schiebeschalter* s = form->schalter("autostart");
+    QTest::mouseClick(s, Qt::LeftButton);
+    EXPECT_FALSE(s->isChecked());
+    EXPECT_FALSE(autostart::an());
+    QDialog* d = offenerDialog(QStringLiteral("alertDialog"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("titel"))->text(), "Error");
+    EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("nachricht"))
+                    ->text()
+                    .startsWith("Autostart entry not saved: "));
 }
 
 }  // namespace

@@ -133,18 +133,32 @@ class QWidget;
     TEXT(zeitDatenabrufNachBefehlInSekunden)                \
     TEXT(zeitRefreshScreenInSekunden)
 
-// The texts of the position, the map button and the trend chart. Kept as a
-// list of their own, also in alphabetical order, so that the base catalogue
+// Texts beyond the base catalogue: the desktop integration (tray,
+// notifications, autostart), the car's position and the trend chart. Kept as
+// a list of their own, also in alphabetical order, so that the base catalogue
 // keeps its fixed set of keys (counted in app_localizations.cpp and by the
 // catalogue test); every language still has to name each of these.
 #define KELVARO_L10N_ZUSATZ(TEXT, ZAHL, WORT) \
     TEXT(aufKarteZeigen)                      \
+    WORT(autostartFehler)                     \
+    TEXT(beenden)                             \
+    TEXT(befehlAufgegebenMeldung)             \
+    TEXT(benachrichtigungen)                  \
+    TEXT(cloudErreichbarMeldung)              \
+    TEXT(cloudUnerreichbarMeldung)            \
     WORT(durchschnittWert)                    \
+    TEXT(fensterZeigen)                       \
+    TEXT(jetztAktualisieren)                  \
     TEXT(keineVerbrauchsdaten)                \
     TEXT(kwhGeladen)                          \
     TEXT(ladedatum)                           \
+    TEXT(ladegrenzeErreichtMeldung)           \
+    TEXT(ladenStoppen)                        \
+    TEXT(laeuftImHintergrund)                 \
+    TEXT(mitDemDesktopStarten)                \
     TEXT(position)                            \
     TEXT(positionVom)                         \
+    TEXT(programmLadestartMeldung)            \
     TEXT(verbrauchPro100km)
 
 namespace kelvaro::l10n {

@@ -118,12 +118,27 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .zeitDatenabrufNachBefehlInSekunden = "Zeit Datenabruf nach Befehl in Sekunden",
     .zeitRefreshScreenInSekunden = "Zeit Refresh Screen in Sekunden",
     .aufKarteZeigen = "Auf Karte zeigen",
+    .autostartFehler = {"Autostart-Eintrag nicht gespeichert: ", ""},
+    .beenden = "Beenden",
+    .befehlAufgegebenMeldung = "Befehl nach vier Versuchen aufgegeben",
+    .benachrichtigungen = "Benachrichtigungen",
+    .cloudErreichbarMeldung = "Cloud wieder erreichbar",
+    .cloudUnerreichbarMeldung = "Cloud seit einer Stunde nicht erreichbar",
     .durchschnittWert = {"Durchschnitt ", ""},
+    .fensterZeigen = "Fenster zeigen",
+    .jetztAktualisieren = "Jetzt aktualisieren",
     .keineVerbrauchsdaten = "Noch keine Fahrten mit Verbrauch",
     .kwhGeladen = "kWh geladen",
     .ladedatum = "Ladedatum",
+    .ladegrenzeErreichtMeldung = "Ladegrenze erreicht, Laden gestoppt",
+    .ladenStoppen = "Laden stoppen",
+    .laeuftImHintergrund =
+        "Kelvaro läuft im Infobereich weiter und hält die Ladegrenze ein. Beenden über das Menü "
+        "des Symbols.",
+    .mitDemDesktopStarten = "Mit dem Desktop starten",
     .position = "Position:",
     .positionVom = "Position vom",
+    .programmLadestartMeldung = "Ladeprogramm hat das Laden gestartet",
     .verbrauchPro100km = "Verbrauch kWh/100 km",
 };
 

@@ -118,12 +118,27 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .zeitDatenabrufNachBefehlInSekunden = "Data Retrieval Time After Command in Seconds",
     .zeitRefreshScreenInSekunden = "Screen Refresh Time in Seconds",
     .aufKarteZeigen = "Show on map",
+    .autostartFehler = {"Autostart entry not saved: ", ""},
+    .beenden = "Quit",
+    .befehlAufgegebenMeldung = "Command given up after four attempts",
+    .benachrichtigungen = "Notifications",
+    .cloudErreichbarMeldung = "Cloud reachable again",
+    .cloudUnerreichbarMeldung = "Cloud unreachable for an hour",
     .durchschnittWert = {"Average ", ""},
+    .fensterZeigen = "Show Window",
+    .jetztAktualisieren = "Refresh Now",
     .keineVerbrauchsdaten = "No trips with consumption yet",
     .kwhGeladen = "kWh charged",
     .ladedatum = "Charge date",
+    .ladegrenzeErreichtMeldung = "Charge limit reached, charging stopped",
+    .ladenStoppen = "Stop Charging",
+    .laeuftImHintergrund =
+        "Kelvaro keeps running in the tray and still enforces the charge limit. Quit it from the "
+        "tray icon's menu.",
+    .mitDemDesktopStarten = "Start with the Desktop",
     .position = "Position:",
     .positionVom = "Position as of",
+    .programmLadestartMeldung = "Charging program started charging",
     .verbrauchPro100km = "Consumption kWh/100 km",
 };
 

@@ -119,12 +119,27 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .zeitDatenabrufNachBefehlInSekunden = "Tiempo de consulta de datos tras un comando en segundos",
     .zeitRefreshScreenInSekunden = "Tiempo de actualización de pantalla en segundos",
     .aufKarteZeigen = "Ver en el mapa",
+    .autostartFehler = {"Entrada de inicio automático no guardada: ", ""},
+    .beenden = "Salir",
+    .befehlAufgegebenMeldung = "Orden abandonada tras cuatro intentos",
+    .benachrichtigungen = "Notificaciones",
+    .cloudErreichbarMeldung = "Nube accesible de nuevo",
+    .cloudUnerreichbarMeldung = "Nube inaccesible desde hace una hora",
     .durchschnittWert = {"Promedio ", ""},
+    .fensterZeigen = "Mostrar ventana",
+    .jetztAktualisieren = "Actualizar ahora",
     .keineVerbrauchsdaten = "Aún no hay viajes con consumo",
     .kwhGeladen = "kWh cargados",
     .ladedatum = "Fecha de carga",
+    .ladegrenzeErreichtMeldung = "Límite de carga alcanzado, carga detenida",
+    .ladenStoppen = "Detener carga",
+    .laeuftImHintergrund =
+        "Kelvaro sigue funcionando en la bandeja y mantiene el límite de carga. Salga desde el "
+        "menú del icono.",
+    .mitDemDesktopStarten = "Iniciar con el escritorio",
     .position = "Posición:",
     .positionVom = "Posición del",
+    .programmLadestartMeldung = "El programa de carga ha iniciado la carga",
     .verbrauchPro100km = "Consumo kWh/100 km",
 };
 

@@ -119,12 +119,27 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
         "Délai de récupération des données après une commande en secondes",
     .zeitRefreshScreenInSekunden = "Délai d'actualisation de l'écran en secondes",
     .aufKarteZeigen = "Voir sur la carte",
+    .autostartFehler = {"Entrée de démarrage automatique non enregistrée : ", ""},
+    .beenden = "Quitter",
+    .befehlAufgegebenMeldung = "Commande abandonnée après quatre tentatives",
+    .benachrichtigungen = "Notifications",
+    .cloudErreichbarMeldung = "Cloud de nouveau joignable",
+    .cloudUnerreichbarMeldung = "Cloud injoignable depuis une heure",
     .durchschnittWert = {"Moyenne ", ""},
+    .fensterZeigen = "Afficher la fenêtre",
+    .jetztAktualisieren = "Actualiser maintenant",
     .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
     .kwhGeladen = "kWh chargés",
     .ladedatum = "Date de charge",
+    .ladegrenzeErreichtMeldung = "Limite de charge atteinte, charge arrêtée",
+    .ladenStoppen = "Arrêter la charge",
+    .laeuftImHintergrund =
+        "Kelvaro continue dans la zone de notification et respecte la limite de charge. Quittez-le "
+        "par le menu de l'icône.",
+    .mitDemDesktopStarten = "Démarrer avec le bureau",
     .position = "Position :",
     .positionVom = "Position du",
+    .programmLadestartMeldung = "Le programme de charge a lancé la charge",
     .verbrauchPro100km = "Consommation kWh/100 km",
 };
 

@@ -119,12 +119,27 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .zeitDatenabrufNachBefehlInSekunden = "Timp de preluare a datelor după comandă în secunde",
     .zeitRefreshScreenInSekunden = "Timp de reîmprospătare a ecranului în secunde",
     .aufKarteZeigen = "Arată pe hartă",
+    .autostartFehler = {"Intrarea de pornire automată nu a fost salvată: ", ""},
+    .beenden = "Ieșire",
+    .befehlAufgegebenMeldung = "Comandă abandonată după patru încercări",
+    .benachrichtigungen = "Notificări",
+    .cloudErreichbarMeldung = "Cloud din nou accesibil",
+    .cloudUnerreichbarMeldung = "Cloud inaccesibil de o oră",
     .durchschnittWert = {"Medie ", ""},
+    .fensterZeigen = "Afișează fereastra",
+    .jetztAktualisieren = "Actualizează acum",
     .keineVerbrauchsdaten = "Încă nu există călătorii cu consum",
     .kwhGeladen = "kWh încărcați",
     .ladedatum = "Data încărcării",
+    .ladegrenzeErreichtMeldung = "Limita de încărcare atinsă, încărcarea oprită",
+    .ladenStoppen = "Oprește încărcarea",
+    .laeuftImHintergrund =
+        "Kelvaro rulează în continuare în zona de notificare și respectă limita de încărcare. "
+        "Ieșiți din meniul pictogramei.",
+    .mitDemDesktopStarten = "Pornește odată cu desktopul",
     .position = "Poziție:",
     .positionVom = "Poziția din",
+    .programmLadestartMeldung = "Programul de încărcare a pornit încărcarea",
     .verbrauchPro100km = "Consum kWh/100 km",
 };
 

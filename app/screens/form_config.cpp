@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "core/async.h"
@@ -12,6 +13,8 @@
 #include "screens/dezimalfilter.h"
 #include "screens/schiebeschalter.h"
 #include "screens/tafel.h"
+#include "shell/autostart.h"
+#include "shell/dialoge.h"
 #include "shell/titelleiste.h"
 #include "state/globals.h"
 #include "store/speicherdaten.h"
@@ -50,6 +53,14 @@ FormConfig::FormConfig(QWidget* parent)
     ganzzahlZeile(sp.anzahlDerLogeintraege(), "loglaenge", &kopie_.loglaenge, 4);
     ganzzahlZeile(QStringLiteral("Statistikeinträge"), "statistikEintraege",
                   &kopie_.statistikEintraege, 4);
+
+    autostartSchalter(sp.mitDemDesktopStarten());
+    ueberschrift(sp.benachrichtigungen());
+    lokalerSchalter(sp.ladegrenzeErreichtMeldung(), LokalerSchluessel::meldungLadegrenze);
+    lokalerSchalter(sp.programmLadestartMeldung(), LokalerSchluessel::meldungProgrammLadestart);
+    lokalerSchalter(sp.befehlAufgegebenMeldung(), LokalerSchluessel::meldungBefehlAufgegeben);
+    lokalerSchalter(sp.cloudUnerreichbarMeldung(), LokalerSchluessel::meldungCloudUnerreichbar);
+    lokalerSchalter(sp.cloudErreichbarMeldung(), LokalerSchluessel::meldungCloudErreichbar);
 }
 
 void FormConfig::zurueck() {
@@ -71,13 +82,50 @@ Schiebeschalter* FormConfig::schalter(const QString& name) const {
     return findChild<Schiebeschalter*>(name);
 }
 
-void FormConfig::schalterZeile(const QString& label, const char* name, bool* ziel) {
+Schiebeschalter* FormConfig::neuerSchalter(const QString& label, const QString& name, bool an) {
     auto* s = new Schiebeschalter(this);
-    s->setObjectName(QString::fromLatin1(name));
+    s->setObjectName(name);
     s->setAccessibleName(label);
-    s->setChecked(*ziel);
-    connect(s, &Schiebeschalter::toggled, this, [ziel](bool an) { *ziel = an; });
+    s->setChecked(an);
     zeile(label, s);
+    return s;
+}
+
+void FormConfig::schalterZeile(const QString& label, const char* name, bool* ziel) {
+    Schiebeschalter* s = neuerSchalter(label, QString::fromLatin1(name), *ziel);
+    connect(s, &Schiebeschalter::toggled, this, [ziel](bool an) { *ziel = an; });
+}
+
+void FormConfig::lokalerSchalter(const QString& label, LokalerSchluessel schluessel) {
+    Schiebeschalter* s = neuerSchalter(label, lokaleEinstellungen::name(schluessel),
+                                       lokaleEinstellungen::wert(schluessel));
+    connect(s, &Schiebeschalter::toggled, this,
+            [schluessel](bool an) { lokaleEinstellungen::setze(schluessel, an); });
+}
+
+void FormConfig::autostartSchalter(const QString& label) {
+    Schiebeschalter* s = neuerSchalter(label, QStringLiteral("autostart"), autostart::an());
+    connect(s, &Schiebeschalter::toggled, this, [this, s](bool an) {
+        const QString fehler = autostart::setze(an);
+        if (fehler.isEmpty()) {
+            return;
+        }
+        // The switch shows what is on disk, not what was asked for.
+        const QSignalBlocker still(s);
+        s->setChecked(autostart::an());
+        const AppLocalizations& sp = LocalizationExtension::sp(this);
+        showAlertDialog(this, sp.fehler(), sp.autostartFehler(fehler));
+    });
+}
+
+void FormConfig::ueberschrift(const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QStringLiteral("abschnitt"));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setContentsMargins(0, 14, 0, 4);
+    eintraege_->addWidget(l);
 }
 
 void FormConfig::ganzzahlZeile(const QString& label, const char* name, int* ziel, int laenge) {

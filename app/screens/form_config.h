@@ -4,6 +4,7 @@
 
 #include "records/config.h"
 #include "shell/bildschirm.h"
+#include "shell/lokaleeinstellungen.h"
 
 class QLineEdit;
 class QVBoxLayout;
@@ -20,12 +21,20 @@ class FormConfig : public Bildschirm {
     const Config& kopie() const { return kopie_; }
     int refreshPeriode() const { return refreshPeriode_; }
     // The number fields are named after the setting they edit
-    // ("deltaLadeMinuten", ...), the switches "logGenau" and "immerKlimaVorLaden".
+    // ("deltaLadeMinuten", ...), the switches "logGenau" and "immerKlimaVorLaden";
+    // the notification switches after their local key ("meldungen/..."), the
+    // desktop start switch "autostart".
     QLineEdit* feld(const QString& name) const;
     Schiebeschalter* schalter(const QString& name) const;
 
   private:
+    Schiebeschalter* neuerSchalter(const QString& label, const QString& name, bool an);
     void schalterZeile(const QString& label, const char* name, bool* ziel);
+    // This installation's own settings take effect at once; they are not
+    // part of the settings record.
+    void lokalerSchalter(const QString& label, LokalerSchluessel schluessel);
+    void autostartSchalter(const QString& label);
+    void ueberschrift(const QString& text);
     // laenge 0: any text, no filter.
     void ganzzahlZeile(const QString& label, const char* name, int* ziel, int laenge);
     void dezimalZeile(const QString& label, const char* name, double* ziel);

@@ -2,12 +2,16 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 
+#include "shell/benachrichtiger.h"
+#include "shell/benachrichtigungen.h"
 #include "shell/ereignisverteiler.h"
 #include "shell/myhomepage.h"
 #include "shell/navigator.h"
 #include "shell/routen.h"
 #include "shell/sprachwahl.h"
+#include "shell/tray.h"
 #include "state/globals.h"
 
 QString titel() {
@@ -17,7 +21,8 @@ QString titel() {
     return QStringLiteral("Kelvaro ") + globals::appVersion;
 }
 
-MyApp::MyApp() : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
+MyApp::MyApp(std::function<bool()> trayVerfuegbar)
+    : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
     sprachwahl::installieren(sprache_);
     Ereignisverteiler::instanz().anmelden();
 
@@ -36,6 +41,21 @@ MyApp::MyApp() : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
         groesse = groesse.boundedTo(schirm->availableSize());
     }
     fenster_->resize(groesse);
+
+    if (!trayVerfuegbar) {
+        trayVerfuegbar = &QSystemTrayIcon::isSystemTrayAvailable;
+    }
+    if (trayVerfuegbar()) {
+        tray_ = std::make_unique<Tray>(fenster_.get(), home_, trayVerfuegbar);
+    }
+    benachrichtigungen_ = std::make_unique<Benachrichtigungen>(
+        std::make_unique<TrayBenachrichtiger>(tray_ ? tray_->symbol() : nullptr));
+    if (tray_) {
+        tray_->setzeHinweis(
+            [b = benachrichtigungen_.get()](const QString& titel, const QString& text) {
+                b->hinweis(titel, text);
+            });
+    }
 }
 
 MyApp::~MyApp() {

@@ -1,14 +1,18 @@
 // The application object: built once after the records are loaded. It
 // chooses the interface language, computes the title and builds the window
-// with the navigator over the home screen.
+// with the navigator over the home screen, the tray icon where the desktop
+// has a tray, and the notifications.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class Benachrichtigungen;
 class MyHomePage;
 class Navigator;
+class Tray;
 
 // The home screen's title: a prompt while the cloud login is the placeholder,
 // else "Kelvaro " and the version. Not translated.
@@ -16,7 +20,9 @@ QString titel();
 
 class MyApp {
   public:
-    MyApp();
+    // `trayVerfuegbar` tells whether the desktop offers a tray; empty asks
+    // the desktop. Tests give their own answer.
+    explicit MyApp(std::function<bool()> trayVerfuegbar = {});
     ~MyApp();
     MyApp(const MyApp&) = delete;
     MyApp& operator=(const MyApp&) = delete;
@@ -26,10 +32,16 @@ class MyApp {
     QMainWindow* fenster() const { return fenster_.get(); }
     MyHomePage* home() const { return home_; }
     Navigator* navigator() const { return navigator_; }
+    // Null where the desktop has no tray.
+    Tray* tray() const { return tray_.get(); }
+    Benachrichtigungen* benachrichtigungen() const { return benachrichtigungen_.get(); }
 
   private:
     QString sprache_;
     std::unique_ptr<QMainWindow> fenster_;
     MyHomePage* home_;
     Navigator* navigator_;
+    // Declared after the window, so that both go before it.
+    std::unique_ptr<Tray> tray_;
+    std::unique_ptr<Benachrichtigungen> benachrichtigungen_;
 };

@@ -1,0 +1,371 @@
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <vector>
+
+#include "cycle/sequenzen.h"
+#include "fenstermitauto.h"
+#include "l10n/localization_extension.h"
+#include "records/ladeklimakonfig.h"
+#include "shell/benachrichtiger.h"
+#include "shell/benachrichtigungen.h"
+#include "shell/lokaleeinstellungen.h"
+#include "shell/myapp.h"
+#include "shell/tray.h"
+#include "shell/traysymbol.h"
+#include "store/dbservice.h"
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// Takes down what would have been shown.
+class Mitschrift : public Benachrichtiger {
+  public:
+    explicit Mitschrift(bool kann = true) : kann_(kann) {}
+    bool kannZeigen() const override { return kann_; }
+    void zeige(const QString& titel, const QString& text) override {
+        gezeigt.emplace_back(titel, text);
+    }
+    std::vector<std::pair<QString, QString>> gezeigt;
+
+  private:
+    bool kann_;
+};
+
+class TrayTest : public FensterMitAuto {
+  protected:
+    void SetUp() override {
+        FensterMitAuto::SetUp();
+        // This installation's settings go to a file of the test's own.
+        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, dir.filePath("einstellungen"));
+        }
+        globals::config->sprache = QStringLiteral("en");
+        anmeldungDesAutos();
+        // Charging starts only when asked to.
+        globals::config->ladestartImmerAktiv = false;
+        szenario::Stumm stumm;
+        szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+    }
+    void TearDown() override {
+        app_.reset();
+        FensterMitAuto::TearDown();
+    }
+
+    // The application object as start-up builds it, shown, with or without
+    // a tray; its notifications go to the returned recorder.
+    Mitschrift& baue(bool mitTray) {
+        app_.reset();  // one application object at a time, as in the program
+        trayDa_ = mitTray;
+        app_ = std::make_unique<MyApp>([this] { return trayDa_; });
+        auto mitschrift = std::make_unique<Mitschrift>();
+        Mitschrift& m = *mitschrift;
+        app_->benachrichtigungen()->setzeBenachrichtiger(std::move(mitschrift));
+        app_->fenster()->show();
+        return m;
+    }
+    QAction* aktion(Tray::Aktion a) const { return app_->tray()->aktion(a); }
+
+    // Minute cycles of the app's own scheduler up to and including `bis`.
+    void laufeBis(const QDateTime& bis) {
+        szenario::Stumm stumm;
+        for (QDateTime t = szenario::naechsteMinute(uhr().jetzt()); t <= bis;
+             t = szenario::naechsteMinute(uhr().jetzt())) {
+            uhr().stelle(t);
+            hintergrundAbwarten();
+        }
+    }
+
+    std::unique_ptr<MyApp> app_;
+    bool trayDa_ = true;  // what the desktop answers when asked for a tray
+};
+
+// The drawing and the texts need no car.
+class OhneAuto : public OberflaechenTest {};
+
+TEST_F(TrayTest, MenueTutWasDieKnoepfeTun) {
+    baue(true);
+    ASSERT_NE(app_->tray(), nullptr);
+    QStringList texte;
+    for (const QAction* a : app_->tray()->menue()->actions()) {
+        if (!a->isSeparator()) {
+            texte.append(a->text());
+        }
+    }
+    EXPECT_EQ(texte, (QStringList{"Show Window", "Refresh Now", "Charge Immediately",
+                                  "Stop Charging", "Quit"}));
+
+    // Refresh: the refresh button's run, a query of the car.
+    const int abfragen = sim->journal().count(carsim::Endpoint::Battery);
+    {
+        szenario::Stumm stumm;
+        aktion(Tray::Aktion::aktualisieren)->trigger();
+        hintergrundAbwarten();
+    }
+    EXPECT_GT(sim->journal().count(carsim::Endpoint::Battery), abfragen);
+    EXPECT_TRUE(ladebefehle().empty());
+
+    // Charge now: the charge card's programme "start at now", taken by the cycle.
+    {
+        szenario::Stumm stumm;
+        aktion(Tray::Aktion::laden)->trigger();
+        bisDass([] { return !meldung().second.isEmpty(); });
+    }
+    EXPECT_EQ(meldung().second, "Charge Start Sent");
+    meldungSchliessen();
+    EXPECT_EQ(globals::ladeKlimaKonfig->ladeProgrammArt, LadeProgrammArt::Beginnen_am);
+    laufeBis(um(0, 12, 2));
+    auto befehle = ladebefehle();
+    ASSERT_FALSE(befehle.empty());
+    for (const auto& [zeit, fortsetzen] : befehle) {
+        EXPECT_TRUE(fortsetzen) << zeit.toString().toStdString();
+    }
+
+    // Stop: the card's stop flag, and the pause goes out.
+    laufeBis(um(0, 12, 5));
+    {
+        szenario::Stumm stumm;
+        aktion(Tray::Aktion::stoppen)->trigger();
+        bisDass([] { return !meldung().second.isEmpty(); });
+    }
+    EXPECT_EQ(meldung().second, "Charge Stop Sent");
+    meldungSchliessen();
+    EXPECT_TRUE(DBservice::lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB).stop);
+    laufeBis(um(0, 12, 8));
+    befehle = ladebefehle();
+    ASSERT_GE(befehle.size(), 2u);
+    EXPECT_FALSE(befehle.back().second);
+
+    // Show the window: back from the tray.
+    app_->fenster()->close();
+    ASSERT_FALSE(app_->fenster()->isVisible());
+    aktion(Tray::Aktion::fensterZeigen)->trigger();
+    EXPECT_TRUE(app_->fenster()->isVisible());
+}
+
+TEST_F(TrayTest, SchliessenBehaeltImTrayOhneTrayEndetEs) {
+    // With a tray: hidden, told once, remembered for the next start.
+    Mitschrift& m = baue(true);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    for (int i = 0; i < 2; ++i) {
+        app_->fenster()->show();
+        EXPECT_FALSE(app_->fenster()->close()) << "the close is turned into hiding";
+        EXPECT_FALSE(app_->fenster()->isVisible());
+    }
+    ASSERT_EQ(m.gezeigt.size(), 1u);
+    EXPECT_EQ(m.gezeigt[0].first, "Kelvaro");
+    EXPECT_TRUE(m.gezeigt[0].second.contains("tray")) << m.gezeigt[0].second.toStdString();
+    EXPECT_TRUE(lokaleEinstellungen::wert(LokalerSchluessel::hintergrundHinweisGezeigt));
+
+    Mitschrift& wieder = baue(true);
+    app_->fenster()->close();
+    EXPECT_TRUE(wieder.gezeigt.empty()) << "the notice comes once per installation";
+
+    // A tray that went away while the program ran: the close closes again.
+    trayDa_ = false;
+    EXPECT_TRUE(app_->fenster()->close());
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    // Without a tray the close closes, and the last window ends the program as before.
+    baue(false);
+    EXPECT_EQ(app_->tray(), nullptr);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+    EXPECT_TRUE(app_->fenster()->close());
+}
+
+TEST_F(TrayTest, SymbolUndTooltipFolgenDenDaten) {
+    baue(true);
+    const struct {
+        int stand;
+        bool laedt;
+        const char* tooltip;
+    } faelle[] = {
+        {62, true, "Kelvaro — 62 % · is charging"},
+        {15, false, "Kelvaro — 15 % · is not charging"},
+    };
+    for (const auto& f : faelle) {
+        globals::autoInfos->batteryStatus.batteryLevel = f.stand;
+        globals::ladeKlimaKonfig->charging = f.laedt;
+        melde(Ereignis::neueFahrzeugdaten);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app_->tray()->gezeigterStand(), f.stand);
+        EXPECT_EQ(app_->tray()->zeigtLaden(), f.laedt);
+        EXPECT_EQ(app_->tray()->symbol()->toolTip(), QString::fromUtf8(f.tooltip));
+    }
+}
+
+TEST_F(OhneAuto, TraySymbolFuellstandFarbeUndBlitz) {
+    // Near the bottom of the battery: the fill colour, or the empty inside.
+    // In the middle: the bolt's yellow while charging.
+    const struct {
+        int stand;
+        bool laedt;
+        QRgb unten;
+        bool blitz;
+    } faelle[] = {
+        {100, false, qRgb(0x2e, 0x7d, 0x32), false},
+        {35, false, qRgb(0xef, 0x6c, 0x00), false},
+        {10, true, qRgb(0xc6, 0x28, 0x28), true},
+        {0, false, 0, false},
+        {-5, false, 0, false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.stand);
+        const QImage bild = zeichneTraySymbol(f.stand, f.laedt, 64).toImage();
+        const QRgb unten = bild.pixel(40, 54);
+        if (f.unten != 0) {
+            EXPECT_EQ(qRed(unten), qRed(f.unten));
+            EXPECT_EQ(qGreen(unten), qGreen(f.unten));
+        } else {
+            EXPECT_GT(qGreen(unten), 200) << "empty: the light inside shows";
+        }
+        const QRgb mitte = bild.pixel(32, 38);
+        EXPECT_EQ(qRed(mitte) > 200 && qGreen(mitte) > 180 && qBlue(mitte) < 60, f.blitz);
+    }
+}
+
+struct Meldungsfall {
+    Ereignis ereignis;
+    const char* text;
+    const char* titel;
+    const char* inhalt;
+};
+
+TEST_F(TrayTest, JedeArtEinmalProEreignis) {
+    Mitschrift& m = baue(true);
+    const Meldungsfall faelle[] = {
+        {Ereignis::ladegrenzeErreicht, "80%", "Charge limit reached, charging stopped",
+         "Battery Level: 80%"},
+        {Ereignis::programmLadestart, "52%", "Charging program started charging",
+         "Battery Level: 52%"},
+        {Ereignis::befehlAufgegeben, "Befehl Laden Stopp gelöscht",
+         "Command given up after four attempts", "Befehl Laden Stopp gelöscht"},
+        {Ereignis::cloudUnerreichbar, "10.03.2026 11:00", "Cloud unreachable for an hour",
+         "Last DS Contact: 10.03.2026 11:00"},
+        {Ereignis::cloudErreichbar, "", "Cloud reachable again", ""},
+    };
+    for (const auto& f : faelle) {
+        const QString text = QString::fromUtf8(f.text);
+        SCOPED_TRACE(f.titel);
+        m.gezeigt.clear();
+        melde(f.ereignis, text);
+        melde(f.ereignis, text);  // the same event delivered twice
+        ASSERT_EQ(m.gezeigt.size(), 1u);
+        EXPECT_EQ(m.gezeigt[0].first, QString::fromUtf8(f.titel));
+        EXPECT_EQ(m.gezeigt[0].second, QString::fromUtf8(f.inhalt));
+        // A minute later it is a new event of that kind.
+        uhr().vorstellen(60);
+        melde(f.ereignis, text);
+        EXPECT_EQ(m.gezeigt.size(), 2u);
+    }
+    m.gezeigt.clear();
+    melde(Ereignis::ladegrenzeErreicht, QStringLiteral("81%"));
+    melde(Ereignis::neueFahrzeugdaten);
+    EXPECT_EQ(m.gezeigt.size(), 1u) << "another text is another event; new data is not told";
+}
+
+TEST_F(TrayTest, AusgeschalteteArtSchweigtDieAnderenNicht) {
+    Mitschrift& m = baue(true);
+    lokaleEinstellungen::setze(LokalerSchluessel::meldungLadegrenze, false);
+    lokaleEinstellungen::setze(LokalerSchluessel::meldungCloudErreichbar, false);
+    melde(Ereignis::ladegrenzeErreicht, QStringLiteral("80%"));
+    melde(Ereignis::cloudErreichbar);
+    melde(Ereignis::programmLadestart, QStringLiteral("50%"));
+    ASSERT_EQ(m.gezeigt.size(), 1u);
+    EXPECT_EQ(m.gezeigt[0].first, "Charging program started charging");
+
+    lokaleEinstellungen::setze(LokalerSchluessel::meldungLadegrenze, true);
+    melde(Ereignis::ladegrenzeErreicht, QStringLiteral("80%"));
+    EXPECT_EQ(m.gezeigt.size(), 2u);
+}
+
+TEST_F(TrayTest, OhneTrayNurWennDerBenachrichtigerZeigenKann) {
+    baue(false);
+    for (const bool kann : {false, true}) {
+        auto mitschrift = std::make_unique<Mitschrift>(kann);
+        Mitschrift& m = *mitschrift;
+        app_->benachrichtigungen()->setzeBenachrichtiger(std::move(mitschrift));
+        melde(Ereignis::befehlAufgegeben, kann ? QStringLiteral("b") : QStringLiteral("a"));
+        EXPECT_EQ(m.gezeigt.size(), kann ? 1u : 0u);
+    }
+    // The program's own notifier without an icon drops the message quietly.
+    TrayBenachrichtiger ohneSymbol(nullptr);
+    EXPECT_FALSE(ohneSymbol.kannZeigen());
+    ohneSymbol.zeige(QStringLiteral("t"), QStringLiteral("x"));
+}
+
+TEST_F(OhneAuto, TexteInAllenSprachen) {
+    for (const char* code : {"de", "en", "es", "fr", "pl", "ro"}) {
+        sprache(QString::fromLatin1(code));
+        for (const Ereignis e :
+             {Ereignis::ladegrenzeErreicht, Ereignis::programmLadestart, Ereignis::befehlAufgegeben,
+              Ereignis::cloudUnerreichbar, Ereignis::cloudErreichbar}) {
+            const auto t = Benachrichtigungen::texte(e, QStringLiteral("X1"));
+            ASSERT_TRUE(t.has_value());
+            EXPECT_FALSE(t->first.isEmpty()) << code;
+            EXPECT_TRUE(t->second.contains("X1")) << code;
+        }
+        const AppLocalizations& sp = LocalizationExtension::sp(nullptr);
+        for (const QString& s :
+             {sp.beenden(), sp.fensterZeigen(), sp.jetztAktualisieren(), sp.ladenStoppen(),
+              sp.laeuftImHintergrund(), sp.mitDemDesktopStarten(), sp.benachrichtigungen()}) {
+            EXPECT_FALSE(s.isEmpty()) << code;
+        }
+        EXPECT_TRUE(sp.autostartFehler(QStringLiteral("X2")).contains("X2")) << code;
+    }
+    EXPECT_FALSE(Benachrichtigungen::texte(Ereignis::neueFahrzeugdaten, {}).has_value());
+}
+
+// The window closed to the tray: the app's own minute cycle goes on and
+// stops the charge at the limit, and the user is told once.
+TEST_F(TrayTest, ImTrayStopptDerTaktAnDerLadegrenze) {
+    globals::config->ladestartImmerAktiv = true;
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"config"});
+    }
+    Mitschrift& m = baue(true);
+    app_->fenster()->close();
+    ASSERT_FALSE(app_->fenster()->isVisible());
+    m.gezeigt.clear();
+
+    laufeBis(um(0, 14, 30));
+    const auto car = sim->car().report();
+    EXPECT_FALSE(car.charging);
+    EXPECT_GE(car.batteryLevel, 80);
+    EXPECT_LE(car.batteryLevel, 81);
+    const auto befehle = ladebefehle();
+    ASSERT_GE(befehle.size(), 2u);
+    EXPECT_TRUE(befehle.front().second);
+    EXPECT_FALSE(befehle.back().second);
+    EXPECT_FALSE(app_->fenster()->isVisible());
+
+    int grenze = 0;
+    for (const auto& [titel, text] : m.gezeigt) {
+        grenze += titel == "Charge limit reached, charging stopped";
+    }
+    EXPECT_EQ(grenze, 1);
+    EXPECT_EQ(app_->tray()->gezeigterStand(), car.batteryLevel);
+    EXPECT_FALSE(app_->tray()->zeigtLaden());
+}
+
+// Quit ends the event loop although closing the window only hides it. Last
+// in the suite: the process has left its main loop afterwards.
+TEST_F(TrayTest, BeendenEndetDasProgramm) {
+    baue(true);
+    QTimer::singleShot(0, aktion(Tray::Aktion::beenden), &QAction::trigger);
+    // Should the quit be refused, the test ends with another code.
+    QObject wache;
+    QTimer::singleShot(10000, &wache, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+}  // namespace
