@@ -167,10 +167,16 @@ TEST_F(Dienst, HeadlessHourStopsTheChargeAtTheLimit) {
     c.ladebegrenzung = 60;
     DBservice::schreibe(sammlungen::ConfigDB, c);
 
-    QProcess& p = starte(KELVARO_PRUEFLING, {QStringLiteral("--headless")});
+    QProcess& p = starte(KELVARO_PRUEFLING_OHNE_FENSTER, {QStringLiteral("--headless")});
     const QDateTime ende = jetzt().addSecs(3600);
     warteBis([&] { return jetzt() >= ende || p.state() == QProcess::NotRunning; }, 30000);
     ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    // The service holds no display or widget library.
+    QFile karte(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    ASSERT_TRUE(karte.open(QIODevice::ReadOnly));
+    const QByteArray geladen = karte.readAll();
+    EXPECT_FALSE(geladen.contains("libQt6Widgets")) << "Widgets";
+    EXPECT_FALSE(geladen.contains("libQt6Gui")) << "Gui";
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(beendet(p));
     fehler = QString::fromUtf8(p.readAllStandardError());
@@ -210,7 +216,7 @@ TEST_F(Dienst, SigtermMidCycleKeepsTheCyclesSaves) {
         }
     };
 
-    QProcess& p = starte(KELVARO_PRUEFLING, {QStringLiteral("--headless")});
+    QProcess& p = starte(KELVARO_PRUEFLING_OHNE_FENSTER, {QStringLiteral("--headless")});
     pid = p.processId();
     ASSERT_TRUE(warteBis([&gesendet] { return gesendet; }));
     ASSERT_TRUE(beendet(p));
@@ -264,7 +270,7 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
     EXPECT_EQ(aus, erwartet);
     EXPECT_EQ(pruefsumme(speicher), vorher) << "the status lines never write the store";
 
-    QProcess& dienst = starte(KELVARO_PRUEFLING, {QStringLiteral("--headless")});
+    QProcess& dienst = starte(KELVARO_PRUEFLING_OHNE_FENSTER, {QStringLiteral("--headless")});
     QString dienstFehler;
     ASSERT_TRUE(warteBis([&] {
         dienstFehler += QString::fromUtf8(dienst.readAllStandardError());
@@ -336,6 +342,8 @@ TEST_F(Dienst, InstallPutsEveryFileInItsPlace) {
         d.filePath(QStringLiteral(KELVARO_SYSCONFDIR "/xdg/autostart/kelvaro-autostart.desktop"));
     const QString unit = d.filePath(QStringLiteral("lib/systemd/user/kelvaro.service"));
     EXPECT_TRUE(QFileInfo(bin).isExecutable());
+    EXPECT_TRUE(QFileInfo(d.filePath(QStringLiteral(KELVARO_LIBEXECDIR "/kelvaro/kelvaro-dienst")))
+                    .isExecutable());
     EXPECT_TRUE(QFile::exists(
         d.filePath(QStringLiteral(KELVARO_DATADIR "/icons/hicolor/scalable/apps/kelvaro.svg"))));
 

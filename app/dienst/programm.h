@@ -1,19 +1,8 @@
-// The program's entry: the window, the service without a window, or the
-// status lines, chosen by the command line.
+// The program's entry: the window, or one of the modes without it.
 #pragma once
 
-#include <QString>
-#include <memory>
+#include "dienst/ohnefenster.h"
 
-class Clock;
-
-// What only the test build may change: the production program has no
-// environment overrides at all.
-struct Pruefvorgaben {
-    QString cloudUmleitung;      // every cloud request to this local base address
-    std::shared_ptr<Clock> uhr;  // the process clock
-};
-
-// Without options the window starts; "--headless" runs start-up and the
-// minute cycle without it, "--status" prints the records and ends.
+// Without options the window starts; the options of ohneFenster() run
+// without a window, in this process.
 int kelvaroProgramm(int argc, char* argv[], const Pruefvorgaben& vorgaben = {});

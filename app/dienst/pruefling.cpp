@@ -1,4 +1,5 @@
-// The program for the tests and benchmarks: the same program as "kelvaro",
+// The program for the tests and benchmarks: the same program as "kelvaro"
+// (kelvaro_pruefling) or as the lean "kelvaro-dienst" (kelvaro_pruefling_ohne_fenster),
 // plus two settings from the environment that the released program must not
 // read (it has no environment overrides):
 //   KELVARO_PRUEFLING_CLOUD      every cloud request to this local base address
@@ -11,7 +12,11 @@
 #include <memory>
 
 #include "core/clock.h"
+#ifdef KELVARO_PRUEFLING_OHNE_FENSTER
+#include "dienst/ohnefenster.h"
+#else
 #include "dienst/programm.h"
+#endif
 
 int main(int argc, char* argv[]) {
     Pruefvorgaben v;
@@ -32,5 +37,9 @@ int main(int argc, char* argv[]) {
         v.uhr = std::make_shared<ZeitrafferClock>(faktor, QDateTime::fromMSecsSinceEpoch(anker),
                                                   QDateTime::fromMSecsSinceEpoch(start));
     }
+#ifdef KELVARO_PRUEFLING_OHNE_FENSTER
+    return ohneFensterAusfuehren(argc, argv, v);
+#else
     return kelvaroProgramm(argc, argv, v);
+#endif
 }

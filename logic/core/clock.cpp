@@ -31,7 +31,13 @@ QDateTime ZeitrafferClock::jetzt() const {
 }
 
 QCoro::Task<> ZeitrafferClock::warte(double sekunden) {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(qRound64(sekunden * 1000 / faktor_)));
+    // A timer may end a little early, and one real millisecond is many
+    // program seconds: wait again for what is left.
+    const QDateTime ziel = jetzt().addMSecs(qRound64(sekunden * 1000));
+    for (qint64 rest = jetzt().msecsTo(ziel); rest > 0; rest = jetzt().msecsTo(ziel)) {
+        co_await QCoro::sleepFor(
+            std::chrono::milliseconds(qint64(std::ceil(double(rest) / faktor_))));
+    }
 }
 
 void ZeitrafferClock::weckeUm(const QDateTime& wann, std::function<void()> aktion) {

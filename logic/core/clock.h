@@ -36,8 +36,8 @@ class ZeitrafferClock : public Clock {
   public:
     ZeitrafferClock(double faktor, QDateTime anker, QDateTime start);
     QDateTime jetzt() const override;
+    // Neither ends early in program time: a timer that fires too soon is set again.
     QCoro::Task<> warte(double sekunden) override;
-    // Never early in program time: a timer that fires before `wann` is set again.
     void weckeUm(const QDateTime& wann, std::function<void()> aktion) override;
 
   private:
