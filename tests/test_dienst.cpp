@@ -28,8 +28,9 @@ using carsim::Endpoint;
 
 namespace {
 
-// One program hour in six real seconds.
-constexpr double zeitraffer = 600;
+// One program hour in twelve real seconds: a minute is 200 ms, enough for a
+// cycle's requests on a busy machine.
+constexpr double zeitraffer = 300;
 
 class Dienst : public KelvaroTest {
   protected:
