@@ -88,12 +88,12 @@ class Dienst : public KelvaroTest {
         return env;
     }
 
-    QProcess& starte(const char* programm, const QStringList& argumente) {
+    QProcess& starte(const QString& programm, const QStringList& argumente) {
         DBservice::schliessen();  // what the test wrote is on disk
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(umgebung());
-        p->start(QString::fromLocal8Bit(programm), argumente);
-        EXPECT_TRUE(p->waitForStarted(10000)) << programm;
+        p->start(programm, argumente);
+        EXPECT_TRUE(p->waitForStarted(10000)) << programm.toStdString();
         prozesse.push_back(std::move(p));
         return *prozesse.back();
     }
@@ -117,7 +117,7 @@ class Dienst : public KelvaroTest {
     }
 
     // Runs a program to its end; its exit status.
-    int laufe(const char* programm, const QStringList& argumente) {
+    int laufe(const QString& programm, const QStringList& argumente) {
         QProcess& p = starte(programm, argumente);
         EXPECT_TRUE(beendet(p));
         aus = QString::fromUtf8(p.readAllStandardOutput());
@@ -168,7 +168,8 @@ TEST_F(Dienst, HeadlessHourStopsTheChargeAtTheLimit) {
     c.ladebegrenzung = 60;
     DBservice::schreibe(sammlungen::ConfigDB, c);
 
-    QProcess& p = starte(KELVARO_PRUEFLING_OHNE_FENSTER, {QStringLiteral("--headless")});
+    QProcess& p =
+        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
     const QDateTime ende = jetzt().addSecs(3600);
     warteBis([&] { return jetzt() >= ende || p.state() == QProcess::NotRunning; }, 30000);
     ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
@@ -217,7 +218,8 @@ TEST_F(Dienst, SigtermMidCycleKeepsTheCyclesSaves) {
         }
     };
 
-    QProcess& p = starte(KELVARO_PRUEFLING_OHNE_FENSTER, {QStringLiteral("--headless")});
+    QProcess& p =
+        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
     pid = p.processId();
     ASSERT_TRUE(warteBis([&gesendet] { return gesendet; }));
     ASSERT_TRUE(beendet(p));
@@ -267,21 +269,24 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
         "programme: ready by 2026-03-11 07:00, daily\n"
         "last query: 2026-03-10 11:58\n"
         "last contact: 2026-03-10 11:57\n");
-    EXPECT_EQ(laufe(KELVARO_PROGRAMM, {QStringLiteral("--status")}), 0) << fehler.toStdString();
+    EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--status")}), 0)
+        << fehler.toStdString();
     EXPECT_EQ(aus, erwartet);
     EXPECT_EQ(pruefsumme(speicher), vorher) << "the status lines never write the store";
 
-    QProcess& dienst = starte(KELVARO_PRUEFLING_OHNE_FENSTER, {QStringLiteral("--headless")});
+    QProcess& dienst =
+        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
     QString dienstFehler;
     ASSERT_TRUE(warteBis([&] {
         dienstFehler += QString::fromUtf8(dienst.readAllStandardError());
         return dienstFehler.contains(QStringLiteral("running without a window"));
     })) << dienstFehler.toStdString();
-    EXPECT_EQ(laufe(KELVARO_PROGRAMM, {QStringLiteral("--status")}), 0) << fehler.toStdString();
+    EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--status")}), 0)
+        << fehler.toStdString();
     EXPECT_TRUE(aus.startsWith(QStringLiteral("battery: 62 %\n"))) << aus.toStdString();
     EXPECT_TRUE(aus.contains(QStringLiteral("\nlimit: 85 %\n"))) << aus.toStdString();
 
-    EXPECT_EQ(laufe(KELVARO_PROGRAMM, {QStringLiteral("--headless")}), 1);
+    EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--headless")}), 1);
     EXPECT_TRUE(fehler.contains(QStringLiteral("läuft bereits"))) << fehler.toStdString();
 
     ::kill(pid_t(dienst.processId()), SIGTERM);
@@ -308,7 +313,7 @@ TEST_F(Dienst, StatusWithoutAUsableStoreFailsAndLeavesItAlone) {
             ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
             datei.write(f.inhalt);
         }
-        EXPECT_EQ(laufe(KELVARO_PROGRAMM, {QStringLiteral("--status")}), 2);
+        EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--status")}), 2);
         EXPECT_TRUE(aus.isEmpty()) << aus.toStdString();
         EXPECT_TRUE(fehler.contains(QString::fromLatin1(f.meldung))) << fehler.toStdString();
         if (f.inhalt.isEmpty()) {
@@ -342,9 +347,10 @@ TEST_F(Dienst, InstallPutsEveryFileInItsPlace) {
     const QString autostart =
         d.filePath(QStringLiteral(KELVARO_SYSCONFDIR "/xdg/autostart/kelvaro-autostart.desktop"));
     const QString unit = d.filePath(QStringLiteral("lib/systemd/user/kelvaro.service"));
+    const QString schlank =
+        d.filePath(QStringLiteral(KELVARO_LIBEXECDIR "/kelvaro/kelvaro-dienst"));
     EXPECT_TRUE(QFileInfo(bin).isExecutable());
-    EXPECT_TRUE(QFileInfo(d.filePath(QStringLiteral(KELVARO_LIBEXECDIR "/kelvaro/kelvaro-dienst")))
-                    .isExecutable());
+    EXPECT_TRUE(QFileInfo(schlank).isExecutable());
     EXPECT_TRUE(QFile::exists(
         d.filePath(QStringLiteral(KELVARO_DATADIR "/icons/hicolor/scalable/apps/kelvaro.svg"))));
 
@@ -371,6 +377,24 @@ TEST_F(Dienst, InstallPutsEveryFileInItsPlace) {
     EXPECT_TRUE(start.contains(QStringLiteral("\nHidden=true\n")));
     EXPECT_TRUE(start.contains(QStringLiteral("\nX-GNOME-Autostart-enabled=false\n")));
     EXPECT_TRUE(start.contains(QStringLiteral("\nExec=kelvaro\n")));
+
+    // The installed program hands the service over to its lean part. With
+    // cloud contact switched off it sends nothing anywhere.
+    Config c = Config::create();
+    c.daciaKontaktMode = DaciaKontaktMode::Aus;
+    DBservice::schreibe(sammlungen::ConfigDB, c);
+    QProcess& dienstProzess = starte(bin, {QStringLiteral("--headless")});
+    QString dienstFehler;
+    ASSERT_TRUE(warteBis([&] {
+        dienstFehler += QString::fromUtf8(dienstProzess.readAllStandardError());
+        return dienstFehler.contains(QStringLiteral("running without a window"));
+    })) << dienstFehler.toStdString();
+    EXPECT_EQ(
+        QFileInfo(QStringLiteral("/proc/%1/exe").arg(dienstProzess.processId())).symLinkTarget(),
+        QFileInfo(schlank).canonicalFilePath());
+    ::kill(pid_t(dienstProzess.processId()), SIGTERM);
+    ASSERT_TRUE(beendet(dienstProzess));
+    EXPECT_EQ(dienstProzess.exitCode(), 0);
 }
 
 }  // namespace
