@@ -1,8 +1,10 @@
 #include "dienst/kopflos.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 
 #include "core/async.h"
 #include "core/ausgabe.h"
