@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotimer.h>
 #include <QTimer>
+#include <cmath>
 
 #include "core/laufzeit.h"
 
@@ -17,6 +18,38 @@ void SystemClock::weckeUm(const QDateTime& wann, std::function<void()> aktion) {
     const qint64 ms = std::max<qint64>(0, jetzt().msecsTo(wann));
     QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &kontext_,
                        std::move(aktion));
+}
+
+ZeitrafferClock::ZeitrafferClock(double faktor, QDateTime anker, QDateTime start)
+    : faktor_(faktor > 0 ? faktor : 1),
+      ankerMs_(anker.toMSecsSinceEpoch()),
+      startMs_(start.toMSecsSinceEpoch()) {}
+
+QDateTime ZeitrafferClock::jetzt() const {
+    const qint64 real = QDateTime::currentMSecsSinceEpoch() - ankerMs_;
+    return QDateTime::fromMSecsSinceEpoch(startMs_ + qint64(double(real) * faktor_));
+}
+
+QCoro::Task<> ZeitrafferClock::warte(double sekunden) {
+    // A timer may end a little early, and one real millisecond is many
+    // program seconds: wait again for what is left.
+    const QDateTime ziel = jetzt().addMSecs(qRound64(sekunden * 1000));
+    for (qint64 rest = jetzt().msecsTo(ziel); rest > 0; rest = jetzt().msecsTo(ziel)) {
+        co_await QCoro::sleepFor(
+            std::chrono::milliseconds(qint64(std::ceil(double(rest) / faktor_))));
+    }
+}
+
+void ZeitrafferClock::weckeUm(const QDateTime& wann, std::function<void()> aktion) {
+    const qint64 rest = jetzt().msecsTo(wann);
+    if (rest <= 0) {
+        QTimer::singleShot(0, &kontext_, std::move(aktion));
+        return;
+    }
+    // Rounded up: one real millisecond is many program seconds.
+    const auto ms = std::chrono::milliseconds(qint64(std::ceil(double(rest) / faktor_)));
+    QTimer::singleShot(ms, Qt::PreciseTimer, &kontext_,
+                       [this, wann, aktion = std::move(aktion)] { weckeUm(wann, aktion); });
 }
 
 ManualClock::ManualClock(QDateTime start) : jetzt_(std::move(start)) {}

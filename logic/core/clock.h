@@ -28,6 +28,25 @@ class SystemClock : public Clock {
     QObject kontext_;
 };
 
+// Program time runs `faktor` times as fast as real time: at the real instant
+// `anker` it stands at `start`. Two processes given the same three values
+// share one program time, so a program and a simulated car can live an hour
+// in a few real seconds. Waits and alarms shrink by the same factor.
+class ZeitrafferClock : public Clock {
+  public:
+    ZeitrafferClock(double faktor, QDateTime anker, QDateTime start);
+    QDateTime jetzt() const override;
+    // Neither ends early in program time: a timer that fires too soon is set again.
+    QCoro::Task<> warte(double sekunden) override;
+    void weckeUm(const QDateTime& wann, std::function<void()> aktion) override;
+
+  private:
+    double faktor_;
+    qint64 ankerMs_;
+    qint64 startMs_;
+    QObject kontext_;
+};
+
 // Program time stands still until a test moves it; waiting moves it at once.
 class ManualClock : public Clock {
   public:

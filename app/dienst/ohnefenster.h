@@ -1,0 +1,23 @@
+// The program's modes without a window: the service and the status lines.
+// They need neither a display nor the widget libraries.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Clock;
+
+// What only the test build may change: the released program has no
+// environment overrides at all.
+struct Pruefvorgaben {
+    QString cloudUmleitung;      // every cloud request to this local base address
+    std::shared_ptr<Clock> uhr;  // the process clock
+};
+
+// Whether the command line asks for a mode without a window (or for help or
+// the version); decided before any application object exists.
+bool ohneFenster(int argc, char* argv[]);
+
+// "--headless" runs start-up and the minute cycle, "--status" prints the
+// records; the exit status.
+int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben = {});

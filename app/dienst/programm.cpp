@@ -1,0 +1,83 @@
+#include "dienst/programm.h"
+
+#include <kelvaro_build.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <memory>
+
+#include "cloud/cloudtransport.h"
+#include "core/async.h"
+#include "core/ausgabe.h"
+#include "core/clock.h"
+#include "server/mongodb.h"
+#include "shell/myapp.h"
+#include "shell/neustart.h"
+#include "shell/start.h"
+#include "store/dbservice.h"
+#include "store/instanzsperre.h"
+
+namespace {
+
+// Qt takes a style from "-style" or QT_STYLE_OVERRIDE; without either the
+// program looks the same on every desktop.
+bool stilGewaehlt(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-style" || arg == "--style" || arg.startsWith("-style=") ||
+            arg.startsWith("--style=")) {
+            return true;
+        }
+    }
+    return !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
+}
+
+int fenster(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
+    const bool eigenerStil = stilGewaehlt(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvaro"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kelvaro::build::version));
+    if (!eigenerStil) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    if (!vorgaben.cloudUmleitung.isEmpty()) {
+        cloud::setzeUmleitung(vorgaben.cloudUmleitung);
+    }
+    if (vorgaben.uhr) {
+        setzeUhr(vorgaben.uhr);
+    }
+
+    // Before anything is read or sent: a second instance on the same store
+    // would send every command twice.
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!sperreInstanz(dokumente)) {
+        const QString text = QStringLiteral("Kelvaro läuft bereits");
+        diagnose(text);
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QMessageBox::information(nullptr, QStringLiteral("Kelvaro"), text);
+        }
+        return 1;
+    }
+    installiereMongoZugang();
+
+    std::unique_ptr<MyApp> anwendung;
+    ohneWarten(starteAnwendung(anwendung, QApplication::applicationVersion(), dokumente));
+    const int ergebnis = QApplication::exec();
+
+    anwendung.reset();
+    if (neustart::angefordert()) {
+        // The store and its lock go first, so that the new process finds them free.
+        DBservice::schliessen();
+        neustart::ausfuehren();
+    }
+    return ergebnis;
+}
+
+}  // namespace
+
+int kelvaroProgramm(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
+    return ohneFenster(argc, argv) ? ohneFensterAusfuehren(argc, argv, vorgaben)
+                                   : fenster(argc, argv, vorgaben);
+}

@@ -1,0 +1,12 @@
+// "kelvaro --status": the current records, one "key: value" line per fact.
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+
+// Reads the store in `dokumente` read-only and without the instance lock, so
+// it works beside a running window or service, and never writes it. The keys:
+// battery, range, plug, charging, limit, programme, last query, last contact.
+// Returns the exit status: 0, or 2 with one line on `fehler` when there is no
+// store or it cannot be read.
+int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehler);
