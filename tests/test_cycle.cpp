@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "cycle/minutentakt.h"
 #include "cycle/sequenzen.h"
 #include "state/fahrzeugsteuerung.h"
@@ -243,6 +245,14 @@ TEST_F(Zyklus, StaleWorkingDataIsRenewed) {
     const auto a = DBservice::lies<Arbeitsdaten>(sammlungen::ArbeitsdatenDB);
     EXPECT_EQ(a.befehlLadenStopp, 0);
     EXPECT_EQ(a.letztesSpeichern, jetzt());
+
+    // A stored cycle length at the top of the range leaves the working data
+    // alone instead of wrapping round to "long overdue".
+    globals::config->zyklus = std::numeric_limits<int>::max();
+    zaehler(0, 3, 0);
+    globals::arbeitsdaten->letztesSpeichern = jetzt().addSecs(-31 * 60);
+    laufe();
+    EXPECT_EQ(DBservice::lies<Arbeitsdaten>(sammlungen::ArbeitsdatenDB).befehlLadenStopp, 3);
 }
 
 TEST_F(Zyklus, RefreshButtonFollowUp) {

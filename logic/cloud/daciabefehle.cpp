@@ -292,7 +292,7 @@ QCoro::Task<bool> DaciaBefehle::tokenalterTest() {
             grenze = jetzt().addSecs(-qint64(tokenDelay) * 3600);
             break;
         case 2:
-            grenze = jetzt().addSecs(-qint64(globals::config->zyklus - 2) * 60);
+            grenze = jetzt().addSecs(-(qint64(globals::config->zyklus) - 2) * 60);
             break;
         default:
             grenze = jetzt();

@@ -166,7 +166,7 @@ QCoro::Task<> ablauf() {
 
     co_await ladeAutodaten();
 
-    if (plusMinuten(globals::arbeitsdaten->letztesSpeichern, globals::config->zyklus + 20) <
+    if (plusMinuten(globals::arbeitsdaten->letztesSpeichern, qint64(globals::config->zyklus) + 20) <
         jetzt()) {
         globals::arbeitsdaten.set(Arbeitsdaten::create());
         co_await speicherDaten(S::arbeitsdaten);
