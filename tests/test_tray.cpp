@@ -176,9 +176,15 @@ TEST_F(TrayTest, SchliessenBehaeltImTrayOhneTrayEndetEs) {
 
     // Without a tray the close closes, and the last window ends the program as before.
     baue(false);
-    EXPECT_EQ(app_->tray(), nullptr);
-    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(app_->fenster()->close());
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    // A tray that comes up after the start (as at a login) is used from then on.
+    baue(false);
+    trayDa_ = true;
+    app_->fenster()->show();
+    EXPECT_FALSE(app_->fenster()->close());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
 }
 
 TEST_F(TrayTest, SymbolUndTooltipFolgenDenDaten) {
@@ -296,10 +302,19 @@ TEST_F(TrayTest, OhneTrayNurWennDerBenachrichtigerZeigenKann) {
         melde(Ereignis::befehlAufgegeben, kann ? QStringLiteral("b") : QStringLiteral("a"));
         EXPECT_EQ(m.gezeigt.size(), kann ? 1u : 0u);
     }
-    // The program's own notifier without an icon drops the message quietly.
-    TrayBenachrichtiger ohneSymbol(nullptr);
-    EXPECT_FALSE(ohneSymbol.kannZeigen());
-    ohneSymbol.zeige(QStringLiteral("t"), QStringLiteral("x"));
+    // The program's own notifier: without a tray the desktop's notification
+    // service stands in; with neither the message is dropped quietly.
+    auto ersatz = std::make_unique<Mitschrift>();
+    Mitschrift& e = *ersatz;
+    TrayBenachrichtiger ohneTray(
+        app_->tray()->symbol(), [] { return false; }, std::move(ersatz));
+    EXPECT_TRUE(ohneTray.kannZeigen());
+    ohneTray.zeige(QStringLiteral("t"), QStringLiteral("x"));
+    ASSERT_EQ(e.gezeigt.size(), 1u);
+    EXPECT_EQ(e.gezeigt[0].second, "x");
+    TrayBenachrichtiger garNichts(nullptr, {}, nullptr);
+    EXPECT_FALSE(garNichts.kannZeigen());
+    garNichts.zeige(QStringLiteral("t"), QStringLiteral("x"));
 }
 
 TEST_F(OhneAuto, TexteInAllenSprachen) {

@@ -45,17 +45,15 @@ MyApp::MyApp(std::function<bool()> trayVerfuegbar)
     if (!trayVerfuegbar) {
         trayVerfuegbar = &QSystemTrayIcon::isSystemTrayAvailable;
     }
-    if (trayVerfuegbar()) {
-        tray_ = std::make_unique<Tray>(fenster_.get(), home_, trayVerfuegbar);
-    }
-    benachrichtigungen_ = std::make_unique<Benachrichtigungen>(
-        std::make_unique<TrayBenachrichtiger>(tray_ ? tray_->symbol() : nullptr));
-    if (tray_) {
-        tray_->setzeHinweis(
-            [b = benachrichtigungen_.get()](const QString& titel, const QString& text) {
-                b->hinweis(titel, text);
-            });
-    }
+    // Made even when the desktop's tray is not up yet (as at a login): the
+    // icon appears when the tray does, and until then a close still quits.
+    tray_ = std::make_unique<Tray>(fenster_.get(), home_, trayVerfuegbar);
+    benachrichtigungen_ =
+        std::make_unique<Benachrichtigungen>(std::make_unique<TrayBenachrichtiger>(
+            tray_->symbol(), trayVerfuegbar, std::make_unique<DesktopBenachrichtiger>()));
+    tray_->setzeHinweis([b = benachrichtigungen_.get()](const QString& titel, const QString& text) {
+        b->hinweis(titel, text);
+    });
 }
 
 MyApp::~MyApp() {

@@ -14,6 +14,7 @@
 #include "shell/ereignisverteiler.h"
 #include "shell/lokaleeinstellungen.h"
 #include "shell/myhomepage.h"
+#include "shell/neustart.h"
 #include "shell/traysymbol.h"
 #include "state/globals.h"
 
@@ -124,7 +125,9 @@ void Tray::beenden() {
 }
 
 bool Tray::eventFilter(QObject* objekt, QEvent* event) {
-    if (objekt != fenster_ || event->type() != QEvent::Close || beendet_) {
+    // A quit or a restart for a new language closes the window on its way out.
+    if (objekt != fenster_ || event->type() != QEvent::Close || beendet_ ||
+        neustart::angefordert()) {
         return QObject::eventFilter(objekt, event);
     }
     if (!verfuegbar_ || !verfuegbar_() || !symbol_->isVisible()) {
