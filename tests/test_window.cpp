@@ -448,6 +448,12 @@ TEST_F(FensterTest, MehrereMeldungenInEinemDurchlaufGebenEinNeuzeichnen) {
     QCoreApplication::processEvents();
     EXPECT_EQ(balken(*app), "77%");
     EXPECT_EQ(zaehler.zeilen, 5);  // the status card's five rows, drawn once
+
+    // The evaluation that follows a query settles the charging state: drawn again.
+    globals::autoInfos->batteryStatus.batteryLevel = 78;
+    emit Ereignisverteiler::instanz().gemeldet(Ereignis::ladezustandBewertet, {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(balken(*app), "78%");
 }
 
 }  // namespace

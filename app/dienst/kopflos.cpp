@@ -22,10 +22,14 @@ namespace {
 // was shown only its newest lines matter.
 constexpr qsizetype maxLogZeilenAufEinmal = 50;
 
+// What the log shows of an event; none for the step that only tells a window
+// to redraw.
 QString ereignisName(Ereignis e) {
     switch (e) {
         case Ereignis::neueFahrzeugdaten:
             return QStringLiteral("new vehicle data");
+        case Ereignis::ladezustandBewertet:
+            return {};
         case Ereignis::ladegrenzeErreicht:
             return QStringLiteral("charge limit reached, charging stopped");
         case Ereignis::programmLadestart:
@@ -71,7 +75,11 @@ Kopflos::Kopflos(QString version, QString dokumente)
       dokumente_(std::move(dokumente)),
       signale_([this](int nummer) { signal(nummer); }) {
     setzeEreignisempfaenger([](Ereignis e, const QString& text) {
-        diagnose(zeitstempel() + QLatin1Char(' ') + ereignisName(e) +
+        const QString name = ereignisName(e);
+        if (name.isEmpty()) {
+            return;
+        }
+        diagnose(zeitstempel() + QLatin1Char(' ') + name +
                  (text.isEmpty() ? QString() : QStringLiteral(": ") + text));
     });
     endeWarten_.setInterval(20);

@@ -51,6 +51,7 @@ std::optional<std::pair<QString, QString>> Benachrichtigungen::texte(Ereignis er
         case Ereignis::cloudErreichbar:
             return std::pair{sp.cloudErreichbarMeldung(), text};
         case Ereignis::neueFahrzeugdaten:
+        case Ereignis::ladezustandBewertet:
             break;
     }
     return std::nullopt;

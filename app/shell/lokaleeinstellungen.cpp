@@ -78,6 +78,7 @@ std::optional<LokalerSchluessel> schalter(Ereignis ereignis) {
         case Ereignis::cloudErreichbar:
             return LokalerSchluessel::meldungCloudErreichbar;
         case Ereignis::neueFahrzeugdaten:
+        case Ereignis::ladezustandBewertet:
             break;
     }
     return std::nullopt;

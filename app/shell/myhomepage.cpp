@@ -166,7 +166,8 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     // same turn, so the redraw is coalesced.
     connect(&Ereignisverteiler::instanz(), &Ereignisverteiler::gemeldet, this,
             [this](Ereignis ereignis, const QString&) {
-                if (ereignis == Ereignis::neueFahrzeugdaten) {
+                if (ereignis == Ereignis::neueFahrzeugdaten ||
+                    ereignis == Ereignis::ladezustandBewertet) {
                     neuZeichnenBald();
                 }
             });

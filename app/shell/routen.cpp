@@ -1,14 +1,14 @@
 #include "shell/routen.h"
 
 #include "screens/form_config.h"
+#include "screens/form_daciaanmeldedaten.h"
+#include "screens/form_datetimeset.h"
 #include "screens/form_fahrttabelle.h"
 #include "screens/form_hilfe.h"
 #include "screens/form_infos.h"
-#include "screens/form_paypal.h"
-#include "screens/form_daciaanmeldedaten.h"
-#include "screens/form_datetimeset.h"
 #include "screens/form_klimaanlage.h"
 #include "screens/form_ladeprogramm.h"
+#include "screens/form_paypal.h"
 #include "screens/form_proxyconfig.h"
 #include "shell/navigator.h"
 

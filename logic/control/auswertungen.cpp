@@ -72,6 +72,8 @@ QCoro::Task<bool> Auswertungen::auswertungLademanagement(bool ausfuehren) {
 
     const bool charging = laedt(b, k->letzterBatteriewert, k->letzterChargingStatus);
     k->charging = charging;
+    // A redraw after the query alone would still show the previous state.
+    melde(Ereignis::ladezustandBewertet);
     if (charging) {
         if (a->befehlLadenSart > 0 && k->ladeProgrammArt != LadeProgrammArt::Kein_Programm) {
             melde(Ereignis::programmLadestart, QStringLiteral("%1%").arg(b.batteryLevel));
