@@ -249,9 +249,11 @@ TEST_F(EinstellungenTest, AutostartSchalterSchreibtUndEntferntDenEintrag) {
     QFile f(datei);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray inhalt = f.readAll();
-    for (const char* zeile : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=kelvaro\n",
-                              "\nHidden=false\n", "\nX-GNOME-Autostart-enabled=true\n"}) {
-        EXPECT_TRUE(inhalt.contains(zeile)) << zeile;
+    const QByteArray exec = "\nExec=" + QCoreApplication::applicationFilePath().toUtf8() + "\n";
+    for (const QByteArray& zeile :
+         {QByteArray("[Desktop Entry]\n"), QByteArray("\nType=Application\n"), exec,
+          QByteArray("\nHidden=false\n"), QByteArray("\nX-GNOME-Autostart-enabled=true\n")}) {
+        EXPECT_TRUE(inhalt.contains(zeile)) << zeile.toStdString();
     }
     const QString pruefer = QStandardPaths::findExecutable("desktop-file-validate");
     if (!pruefer.isEmpty()) {
@@ -267,6 +269,29 @@ TEST_F(EinstellungenTest, AutostartSchalterSchreibtUndEntferntDenEintrag) {
     QTest::mouseClick(s, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(datei));
     EXPECT_FALSE(autostart::an());
+
+    // A desktop's own tool switches the entry off inside the file.
+    for (const char* aus : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
+        QFile eigen(datei);
+        ASSERT_TRUE(eigen.open(QIODevice::WriteOnly));
+        eigen.write(QByteArray("[Desktop Entry]\nType=Application\nExec=kelvaro\n") + aus);
+        eigen.close();
+        EXPECT_FALSE(autostart::an()) << aus;
+    }
+}
+
+TEST(Autostart, BefehlNenntDasProgrammMitVollemPfad) {
+    const std::pair<QString, QString> faelle[] = {
+        {"/usr/bin/kelvaro", "/usr/bin/kelvaro"},
+        {"/opt/Mein Kelvaro/kelvaro", "\"/opt/Mein Kelvaro/kelvaro\""},
+        {"/opt/a$b`c\"d/kelvaro", "\"/opt/a\\\\$b\\\\`c\\\\\"d/kelvaro\""},
+        {"/opt/100%/kelvaro", "\"/opt/100%%/kelvaro\""},
+        {"/opt/zwei\nzeilen/kelvaro", "kelvaro"},
+        {"", "kelvaro"},
+    };
+    for (const auto& [pfad, erwartet] : faelle) {
+        EXPECT_EQ(autostart::befehl(pfad), erwartet) << pfad.toStdString();
+    }
 }
 
 TEST_F(EinstellungenTest, AutostartOrdnerNachXdgRegel) {

@@ -1,5 +1,6 @@
 #include "shell/autostart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ constexpr char kEintrag[] =
     "Type=Application\n"
     "Name=Kelvaro\n"
     "Comment=Watches and controls the charging of a Dacia electric car\n"
-    "Exec=kelvaro\n"
+    "Exec=%1\n"
     "Icon=kelvaro\n"
     "Terminal=false\n"
     "Hidden=false\n"
@@ -32,12 +33,51 @@ QString konfigurationsordner() {
 
 }  // namespace
 
+QString befehl(const QString& pfad) {
+    if (pfad.isEmpty()) {
+        return QStringLiteral("kelvaro");
+    }
+    bool schlicht = true;
+    QString zitiert;
+    for (const QChar c : pfad) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return QStringLiteral("kelvaro");  // no line break can go into the entry
+        }
+        schlicht = schlicht && (c.isLetterOrNumber() || QStringLiteral("/._+-").contains(c));
+        if (QStringLiteral("\"`$\\").contains(c)) {
+            zitiert += QLatin1Char('\\');
+        }
+        zitiert += c;
+    }
+    if (schlicht) {
+        return pfad;
+    }
+    // The string rule is applied before the quoting rule, so each backslash
+    // of the quoting is written twice; a literal percent sign is doubled.
+    zitiert.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    zitiert.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return QLatin1Char('"') + zitiert + QLatin1Char('"');
+}
+
 QString datei() {
     return konfigurationsordner() + QStringLiteral("/autostart/kelvaro-autostart.desktop");
 }
 
 bool an() {
-    return QFileInfo(datei()).isFile();
+    QFile f(datei());
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Desktops switch an entry off by these keys in the same file; a larger
+    // file than any entry is not ours to read.
+    const QByteArray inhalt = f.read(64 * 1024);
+    for (const QByteArray& zeile : inhalt.split('\n')) {
+        const QByteArray z = zeile.trimmed();
+        if (z == "Hidden=true" || z == "X-GNOME-Autostart-enabled=false") {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString setze(bool an) {
@@ -54,8 +94,9 @@ QString setze(bool an) {
         return QStringLiteral("cannot create ") + ordner;
     }
     QSaveFile f(pfad);
-    if (!f.open(QIODevice::WriteOnly) || f.write(kEintrag, sizeof(kEintrag) - 1) < 0 ||
-        !f.commit()) {
+    const QByteArray eintrag =
+        QString::fromUtf8(kEintrag).arg(befehl(QCoreApplication::applicationFilePath())).toUtf8();
+    if (!f.open(QIODevice::WriteOnly) || f.write(eintrag) < 0 || !f.commit()) {
         return f.errorString() + QStringLiteral(" (") + pfad + QLatin1Char(')');
     }
     return {};

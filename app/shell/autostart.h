@@ -8,9 +8,13 @@
 
 namespace autostart {
 
+// The entry's command for the program at `pfad`: the full path, so that it
+// starts whatever PATH the session has, quoted and escaped as desktop entries
+// want; the bare name where the path cannot go into an entry.
+QString befehl(const QString& pfad);
 // The user's entry: <config home>/autostart/kelvaro-autostart.desktop.
 QString datei();
-// On exactly when the user's entry exists.
+// On when the user's entry exists and does not switch itself off.
 bool an();
 // Writes (atomically) or removes the entry. Empty on success, else a short
 // reason for the user.
