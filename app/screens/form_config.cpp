@@ -83,9 +83,8 @@ Schiebeschalter* FormConfig::schalter(const QString& name) const {
 }
 
 Schiebeschalter* FormConfig::neuerSchalter(const QString& label, const QString& name, bool an) {
-    auto* s = new Schiebeschalter(this);
+    auto* s = new Schiebeschalter(label, this);
     s->setObjectName(name);
-    s->setAccessibleName(label);
     s->setChecked(an);
     zeile(label, s);
     return s;

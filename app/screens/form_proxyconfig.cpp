@@ -16,8 +16,8 @@
 
 #include "cards/karte.h"
 #include "core/async.h"
-#include "screens/kippschalter.h"
 #include "screens/passwortfeld.h"
+#include "screens/schiebeschalter.h"
 #include "server/mongodb.h"
 #include "server/paarung.h"
 #include "shell/dialoge.h"
@@ -69,10 +69,10 @@ QLineEdit* textfeld(const QString& text, int laenge, QWidget* parent) {
 }
 
 // A row of the inner card: the text at the left, the switch at the right.
-Kippschalter* schalterZeile(const QString& text, QVBoxLayout* layout, QWidget* parent) {
+Schiebeschalter* schalterZeile(const QString& text, QVBoxLayout* layout, QWidget* parent) {
     auto* zeile = new QHBoxLayout;
     auto* label = new QLabel(text, parent);
-    auto* schalter = new Kippschalter(text, parent);
+    auto* schalter = new Schiebeschalter(text, parent);
     label->setBuddy(schalter);
     zeile->addWidget(label, 1);
     zeile->addWidget(schalter);
@@ -127,7 +127,7 @@ FormServerConfig::FormServerConfig(QWidget* parent)
     layout->setSpacing(0);
 
     titelleiste_ = new Titelleiste(QString(), true, this);
-    proxy_ = new Kippschalter(QStringLiteral("Server benutzen"), titelleiste_);
+    proxy_ = new Schiebeschalter(QStringLiteral("Server benutzen"), titelleiste_);
     proxy_->setObjectName(QStringLiteral("proxySchalter"));
     titelleiste_->setzeRechts(proxy_);
     layout->addWidget(titelleiste_);
@@ -220,14 +220,15 @@ FormServerConfig::FormServerConfig(QWidget* parent)
 
     // A switch shows the screen's state, not its own: a click asks for the
     // change, and the redraw sets what the state then is.
-    connect(proxy_, &Kippschalter::clicked, this,
+    connect(proxy_, &Schiebeschalter::clicked, this,
             [this] { starte(&FormServerConfig::proxySchalten); });
-    connect(user_, &Kippschalter::clicked, this, [this] { userErzeugtSchalten(); });
-    connect(log_, &Kippschalter::clicked, this, [this](bool an) {
+    connect(user_, &Schiebeschalter::clicked, this, [this] { userErzeugtSchalten(); });
+    connect(log_, &Schiebeschalter::clicked, this, [this](bool an) {
         deleteServerLog_ = an;
         neuZeichnen();
     });
-    connect(zweithandy_, &Kippschalter::clicked, this, [this](bool an) { zweithandySchalten(an); });
+    connect(zweithandy_, &Schiebeschalter::clicked, this,
+            [this](bool an) { zweithandySchalten(an); });
     connect(haupt_, &QPushButton::clicked, this, [this] { starte(&FormServerConfig::hauptknopf); });
     connect(pwAendern_, &QPushButton::clicked, this,
             [this] { starte(&FormServerConfig::passwortAendern); });

@@ -10,7 +10,7 @@
 #include "records/configproxyserver.h"
 #include "shell/bildschirm.h"
 
-class Kippschalter;
+class Schiebeschalter;
 class Passwortfeld;
 class QLabel;
 class QLineEdit;
@@ -38,10 +38,10 @@ class FormServerConfig : public Bildschirm {
 
     const ConfigProxyServer& bearbeitet() const { return bearbeitet_; }
     Titelleiste* titelleiste() const { return titelleiste_; }
-    Kippschalter* proxySchalter() const { return proxy_; }
-    Kippschalter* userSchalter() const { return user_; }
-    Kippschalter* logSchalter() const { return log_; }
-    Kippschalter* zweithandySchalter() const { return zweithandy_; }
+    Schiebeschalter* proxySchalter() const { return proxy_; }
+    Schiebeschalter* userSchalter() const { return user_; }
+    Schiebeschalter* logSchalter() const { return log_; }
+    Schiebeschalter* zweithandySchalter() const { return zweithandy_; }
     QLineEdit* oeffentlicherUser() const { return oeffentlich_; }
     Passwortfeld* oeffentlichesPasswort() const { return oeffentlichPw_; }
     QLineEdit* loginName() const { return login_; }
@@ -66,10 +66,10 @@ class FormServerConfig : public Bildschirm {
     bool laeuft_ = false;
 
     Titelleiste* titelleiste_;
-    Kippschalter* proxy_;
-    Kippschalter* user_;
-    Kippschalter* log_;
-    Kippschalter* zweithandy_;
+    Schiebeschalter* proxy_;
+    Schiebeschalter* user_;
+    Schiebeschalter* log_;
+    Schiebeschalter* zweithandy_;
     QWidget* ohneUser_;
     QLineEdit* oeffentlich_;
     Passwortfeld* oeffentlichPw_;

@@ -9,8 +9,9 @@ const QColor kAus(0xc6, 0x28, 0x28);
 
 }  // namespace
 
-Schiebeschalter::Schiebeschalter(QWidget* parent) : QAbstractButton(parent) {
+Schiebeschalter::Schiebeschalter(const QString& name, QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
+    setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 // An on/off switch: a track with a round thumb, green at the right when on,
-// red at the left when off. A click or the space key flips it.
+// red at the left when off. A click or the space key flips it. `name` is what
+// screen readers call it (the row's text); nothing is drawn of it.
 #pragma once
 
 #include <QAbstractButton>
@@ -7,7 +8,7 @@
 class Schiebeschalter : public QAbstractButton {
     Q_OBJECT
   public:
-    explicit Schiebeschalter(QWidget* parent = nullptr);
+    explicit Schiebeschalter(const QString& name, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
   protected:
