@@ -4,6 +4,7 @@
 #include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QDialog>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -35,8 +36,9 @@ class StillesAuto : public Fahrzeugsteuerung {
     QCoro::Task<bool> tokenReset() override { co_return true; }
 };
 
-// Widget tests: a clean registry, an empty documents directory, a manual
-// clock, the quiet car above and the English catalogue.
+// Widget tests: a clean registry, an empty documents directory (which also
+// holds this installation's settings, never the user's own), a manual clock,
+// the quiet car above and the English catalogue.
 class OberflaechenTest : public ::testing::Test {
   protected:
     static QApplication& app() {
@@ -53,6 +55,9 @@ class OberflaechenTest : public ::testing::Test {
         globals::reset();
         ASSERT_TRUE(dir.isValid());
         globals::appDocumentsPath = dir.path();
+        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, dir.filePath("einstellungen"));
+        }
         uhr_ = std::make_shared<ManualClock>(start());
         setzeUhr(uhr_);
         autoSim = std::make_shared<StillesAuto>();

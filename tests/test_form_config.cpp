@@ -26,12 +26,9 @@ namespace {
 
 class EinstellungenTest : public OberflaechenTest {
   protected:
-    // This installation's settings and the autostart folder stay inside the test.
+    // The autostart folder stays inside the test, like the settings.
     void SetUp() override {
         OberflaechenTest::SetUp();
-        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, dir.filePath("einstellungen"));
-        }
         altHome_ = qgetenv("HOME");
         altXdg_ = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", dir.filePath("home").toUtf8());

@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -43,10 +42,6 @@ class TrayTest : public FensterMitAuto {
   protected:
     void SetUp() override {
         FensterMitAuto::SetUp();
-        // This installation's settings go to a file of the test's own.
-        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, dir.filePath("einstellungen"));
-        }
         globals::config->sprache = QStringLiteral("en");
         anmeldungDesAutos();
         // Charging starts only when asked to.

@@ -80,8 +80,9 @@ QString CardDatenanzeige::chargeText() const {
                                   : sp.ladebefehlGesendet(QString::number(a.befehlLadenSart));
 }
 
-QColor CardDatenanzeige::letzterKontaktColor() {
-    return globals::arbeitsdaten->batteryHoleFehler ? QColor(Qt::red) : QColor(Qt::black);
+QColor CardDatenanzeige::letzterKontaktColor() const {
+    return globals::arbeitsdaten->batteryHoleFehler ? QColor(Qt::red)
+                                                    : palette().color(QPalette::WindowText);
 }
 
 void CardDatenanzeige::neuZeichnen() {
@@ -98,11 +99,7 @@ void CardDatenanzeige::neuZeichnen() {
     zeileAnzeigen(sp.letzteAbfrageDS(), datum(k.letzteAbfrage));
     KartenZeile* kontakt = zeileAnzeigen(sp.letzterKontaktDS(), datum(k.letzterKontakt));
     QPalette farbe = kontakt->feld(1)->palette();
-    // Black is the theme's own text colour on a light desktop; taking that
-    // colour keeps the date readable on a dark one.
-    farbe.setColor(QPalette::WindowText, globals::arbeitsdaten->batteryHoleFehler
-                                             ? letzterKontaktColor()
-                                             : palette().color(QPalette::WindowText));
+    farbe.setColor(QPalette::WindowText, letzterKontaktColor());
     kontakt->feld(1)->setPalette(farbe);
     zeileAnzeigen(sp.letzteAenderung(), datum(b.timestamp.toLocalTime()));
     zeileAnzeigen3(sp.stecker(), pluginText(b.plugStatus), QString::number(b.plugStatus));

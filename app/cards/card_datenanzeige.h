@@ -16,8 +16,9 @@ class CardDatenanzeige : public Karte {
 
     QString pluginText(int plugStatus) const;
     QString chargeText() const;
-    // Red while the last battery query failed.
-    static QColor letzterKontaktColor();
+    // Red while the last battery query failed, else the theme's text colour
+    // (black on a light desktop, readable on a dark one).
+    QColor letzterKontaktColor() const;
 
     // The position block under the rows: coordinates, time of the fix and
     // the map button, which opens the drawn position in the browser.

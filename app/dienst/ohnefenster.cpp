@@ -29,10 +29,20 @@ bool ohneFenster(int argc, char* argv[]) {
     return false;
 }
 
-int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
-    QCoreApplication app(argc, argv);
+void richteProgrammEin(const Pruefvorgaben& vorgaben) {
     QCoreApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kelvaro::build::version));
+    if (!vorgaben.cloudUmleitung.isEmpty()) {
+        cloud::setzeUmleitung(vorgaben.cloudUmleitung);
+    }
+    if (vorgaben.uhr) {
+        setzeUhr(vorgaben.uhr);
+    }
+}
+
+int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
+    QCoreApplication app(argc, argv);
+    richteProgrammEin(vorgaben);
 
     QCommandLineParser p;
     p.setApplicationDescription(
@@ -52,12 +62,6 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
     if (p.isSet(kopflos) == p.isSet(status)) {
         std::fputs("kelvaro: choose one of --headless and --status\n", stderr);
         return 2;
-    }
-    if (!vorgaben.cloudUmleitung.isEmpty()) {
-        cloud::setzeUmleitung(vorgaben.cloudUmleitung);
-    }
-    if (vorgaben.uhr) {
-        setzeUhr(vorgaben.uhr);
     }
 
     const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -14,6 +14,10 @@ struct Pruefvorgaben {
     std::shared_ptr<Clock> uhr;  // the process clock
 };
 
+// Names the program for Qt and applies the test build's overrides; every mode
+// calls it right after its application object exists.
+void richteProgrammEin(const Pruefvorgaben& vorgaben);
+
 // Whether the command line asks for a mode without a window (or for help or
 // the version); decided before any application object exists.
 bool ohneFenster(int argc, char* argv[]);

@@ -1,17 +1,13 @@
 #include "dienst/programm.h"
 
-#include <kelvaro_build.h>
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <memory>
 
-#include "cloud/cloudtransport.h"
 #include "core/async.h"
 #include "core/ausgabe.h"
-#include "core/clock.h"
 #include "server/mongodb.h"
 #include "shell/myapp.h"
 #include "shell/neustart.h"
@@ -37,16 +33,9 @@ bool stilGewaehlt(int argc, char* argv[]) {
 int fenster(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
     const bool eigenerStil = stilGewaehlt(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvaro"));
-    QApplication::setApplicationVersion(QString::fromLatin1(kelvaro::build::version));
+    richteProgrammEin(vorgaben);
     if (!eigenerStil) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
-    if (!vorgaben.cloudUmleitung.isEmpty()) {
-        cloud::setzeUmleitung(vorgaben.cloudUmleitung);
-    }
-    if (vorgaben.uhr) {
-        setzeUhr(vorgaben.uhr);
     }
 
     // Before anything is read or sent: a second instance on the same store
