@@ -25,6 +25,11 @@ ZeitrafferClock::ZeitrafferClock(double faktor, QDateTime anker, QDateTime start
       ankerMs_(anker.toMSecsSinceEpoch()),
       startMs_(start.toMSecsSinceEpoch()) {}
 
+std::chrono::milliseconds ZeitrafferClock::real(qint64 programmMs) const {
+    // Rounded up: one real millisecond is many program seconds.
+    return std::chrono::milliseconds(qint64(std::ceil(double(programmMs) / faktor_)));
+}
+
 QDateTime ZeitrafferClock::jetzt() const {
     const qint64 real = QDateTime::currentMSecsSinceEpoch() - ankerMs_;
     return QDateTime::fromMSecsSinceEpoch(startMs_ + qint64(double(real) * faktor_));
@@ -35,8 +40,7 @@ QCoro::Task<> ZeitrafferClock::warte(double sekunden) {
     // program seconds: wait again for what is left.
     const QDateTime ziel = jetzt().addMSecs(qRound64(sekunden * 1000));
     for (qint64 rest = jetzt().msecsTo(ziel); rest > 0; rest = jetzt().msecsTo(ziel)) {
-        co_await QCoro::sleepFor(
-            std::chrono::milliseconds(qint64(std::ceil(double(rest) / faktor_))));
+        co_await QCoro::sleepFor(real(rest));
     }
 }
 
@@ -46,9 +50,7 @@ void ZeitrafferClock::weckeUm(const QDateTime& wann, std::function<void()> aktio
         QTimer::singleShot(0, &kontext_, std::move(aktion));
         return;
     }
-    // Rounded up: one real millisecond is many program seconds.
-    const auto ms = std::chrono::milliseconds(qint64(std::ceil(double(rest) / faktor_)));
-    QTimer::singleShot(ms, Qt::PreciseTimer, &kontext_,
+    QTimer::singleShot(real(rest), Qt::PreciseTimer, &kontext_,
                        [this, wann, aktion = std::move(aktion)] { weckeUm(wann, aktion); });
 }
 

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ class ZeitrafferClock : public Clock {
     void weckeUm(const QDateTime& wann, std::function<void()> aktion) override;
 
   private:
+    // The real time in which `programmMs` of program time pass.
+    std::chrono::milliseconds real(qint64 programmMs) const;
+
     double faktor_;
     qint64 ankerMs_;
     qint64 startMs_;
