@@ -294,6 +294,33 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
     EXPECT_EQ(dienst.exitCode(), 0);
 }
 
+// A connection-log line from the paired installation holds escape sequences:
+// they reach the journal or the terminal as text, never as control characters.
+TEST_F(Dienst, SteuerzeichenErreichenDasTerminalMaskiert) {
+    Logging log;
+    log.verbindungen = {
+        QStringLiteral("10.03 12:00 \x1b]0;fremd\x07\x1b[2J<b>x</b> \u202egnirts\r\nB")};
+    DBservice::schreibe(sammlungen::LoggingDB, log);
+    QProcess& p =
+        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
+    QByteArray fehlerBytes;
+    const QByteArray maskiert =
+        R"(log 10.03 12:00 \x1b]0;fremd\x07\x1b[2J<b>x</b> \u{202e}gnirts\r\nB)";
+    EXPECT_TRUE(warteBis([&] {
+        fehlerBytes += p.readAllStandardError();
+        return fehlerBytes.contains(maskiert);
+    })) << fehlerBytes.toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(beendet(p));
+    fehlerBytes += p.readAllStandardError();
+    const QByteArray alles = fehlerBytes + p.readAllStandardOutput();
+    for (const char c : alles) {
+        const auto b = static_cast<unsigned char>(c);
+        ASSERT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7f)) << "raw byte " << int(b);
+    }
+    EXPECT_FALSE(alles.contains("\u202e")) << "a reordering mark, raw";
+}
+
 TEST_F(Dienst, StatusWithoutAUsableStoreFailsAndLeavesItAlone) {
     struct Fall {
         const char* name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ausgabe.h"
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
 #include "store/logeintrag.h"
@@ -62,6 +63,29 @@ TEST_F(Log, DeleteLastelementTrimsOldest) {
     EXPECT_EQ(l.verbindungen.size(), 3);
     l.deleteLastelement(1);
     EXPECT_EQ(l.verbindungen, QStringList{"c"});
+}
+
+// Lines reach a terminal or the journal: nothing in them acts there, and
+// nothing written as an escape can pass for one the program wrote.
+TEST(Ausgabe, SteuerzeichenErscheinenMaskiert) {
+    struct Fall {
+        QString text;
+        const char* geschrieben;
+    };
+    const Fall faelle[] = {
+        {QStringLiteral("Farbe \x1b[31mrot\x1b[0m"), R"(Farbe \x1b[31mrot\x1b[0m)"},
+        {QStringLiteral("Titel \x1b]0;x\x07 Ende"), R"(Titel \x1b]0;x\x07 Ende)"},
+        {QStringView(u"a\0b", 3).toString(), R"(a\x00b)"},
+        {QStringLiteral("zwei\r\nZeilen\tund\x7f"), R"(zwei\r\nZeilen\tund\x7f)"},
+        {QString(QChar(0x9b)) + QStringLiteral("2J"), R"(\x9b2J)"},
+        {QStringLiteral("a \u202egnirts\u2028b\u200dc"), R"(a \u{202e}gnirts\u{2028}b\u{200d}c)"},
+        {QString(QChar(0xd800)) + QStringLiteral("z"), R"(\u{d800}z)"},
+        {QStringLiteral(R"(schon \x1b maskiert)"), R"(schon \\x1b maskiert)"},
+        {QStringLiteral("Ladung 80 % ä € \U0001F697 <b>"), "Ladung 80 % ä € \U0001F697 <b>"},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(steuerzeichenMaskiert(f.text).toStdString(), std::string(f.geschrieben));
+    }
 }
 
 }  // namespace

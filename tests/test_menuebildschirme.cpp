@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <map>
@@ -177,7 +178,9 @@ TEST_F(MenueBildschirmTest, LogListeLiestNurZeilenDieSieHat) {
     globals::logging->verbindungen = {QStringLiteral("10.03 12:02 a\nb")};
     form->modell()->setzeZeilen(globals::logging->verbindungen);
     EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("10.03 12:02 a \u21b5 b"));
-    EXPECT_EQ(m->index(0, 0).data(Qt::ToolTipRole).toString(), "10.03 12:02 a\nb");
+    QTextDocument tooltip;
+    tooltip.setHtml(m->index(0, 0).data(Qt::ToolTipRole).toString());
+    EXPECT_EQ(tooltip.toPlainText(), "10.03 12:02 a\nb");
 }
 
 // ----- help and donation -----------------------------------------------------

@@ -5,13 +5,16 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "shell/klartext.h"
+
 KartenZeile::KartenZeile(const QStringList& texte, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("zeile"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(8);
     for (int i = 0; i < texte.size(); ++i) {
-        auto* feld = new QLabel(texte[i], this);
+        auto* feld = new QLabel(klartext::gekuerzt(texte[i]), this);
+        feld->setTextFormat(Qt::PlainText);
         feld->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (i == 0) {
             feld->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -56,12 +59,14 @@ Karte::Karte(QWidget* parent) : QFrame(parent) {
 
     ueberschrift_ = new QLabel(this);
     ueberschrift_->setObjectName(QStringLiteral("ueberschrift"));
+    ueberschrift_->setTextFormat(Qt::PlainText);
     QFont f = ueberschrift_->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
     ueberschrift_->setFont(f);
     untertitel_ = new QLabel(this);
     untertitel_->setObjectName(QStringLiteral("untertitel"));
+    untertitel_->setTextFormat(Qt::PlainText);
     untertitel_->hide();
     aussen_->addWidget(ueberschrift_);
     aussen_->addWidget(untertitel_);

@@ -1,5 +1,7 @@
 #include "screens/logmodell.h"
 
+#include "shell/klartext.h"
+
 LogModell::LogModell(QObject* parent) : QAbstractListModel(parent) {}
 
 void LogModell::setzeZeilen(QStringList zeilen) {
@@ -17,12 +19,15 @@ QVariant LogModell::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        // One row per line, whatever the text holds: a line break shows as a mark.
-        QString zeile = zeilen_[index.row()];
+        // One row per line, whatever the text holds: a line break shows as a
+        // mark. A row never shows more than the cut text: a line of any
+        // length (another installation writes them) is laid out at once.
+        QString zeile = klartext::gekuerzt(zeilen_[index.row()]);
         return zeile.replace(QLatin1Char('\n'), QStringLiteral(" \u21b5 "));
     }
     if (role == Qt::ToolTipRole) {
-        return zeilen_[index.row()];
+        // The whole line as written, never read as markup.
+        return klartext::tooltip(zeilen_[index.row()]);
     }
     return {};
 }

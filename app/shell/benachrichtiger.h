@@ -2,11 +2,13 @@
 // notification service in the program, a recorder in the tests.
 #pragma once
 
+#include <QDBusConnection>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Benachrichtiger {
   public:
@@ -16,17 +18,40 @@ class Benachrichtiger {
     virtual void zeige(const QString& titel, const QString& text) = 0;
 };
 
-// Straight to org.freedesktop.Notifications on the session bus, for desktops
-// that show notifications but have no tray. The call does not wait for an
-// answer: a missing service only loses the message.
+// Straight to org.freedesktop.Notifications on the session bus (or the bus
+// given). The call does not wait for an answer: a missing service only loses
+// the message. The service may read the body as markup, so the body goes
+// escaped unless the service said it reads none; what it can do is asked
+// without waiting, and asked again with every message.
 class DesktopBenachrichtiger : public Benachrichtiger {
   public:
+    DesktopBenachrichtiger();
+    explicit DesktopBenachrichtiger(const QDBusConnection& bus);
+    ~DesktopBenachrichtiger() override;
+    // False also while the bus says that no such service runs.
     bool kannZeigen() const override;
     void zeige(const QString& titel, const QString& text) override;
+    // Whether the service reads markup in the body; none before its first answer.
+    std::optional<bool> liestMarkup() const;
+
+  private:
+    struct Dienst {
+        bool fragt = false;
+        bool vorhanden = true;
+        std::optional<bool> liestMarkup;
+    };
+
+    QDBusConnection bus() const;
+    void frageDienst() const;
+
+    std::optional<QDBusConnection> bus_;  // the session bus when none is given, taken when needed
+    std::shared_ptr<Dienst> dienst_;
 };
 
-// Through the tray icon while the desktop has a tray (it hands the message to
-// the notification service or shows its own balloon), else through `ersatz`.
+// Through the desktop's notification service (`ersatz`) where there is one,
+// else through the tray icon's own balloon while the desktop has a tray. Not
+// the tray icon first: on a desktop with a status-notifier tray Qt hands the
+// message on to the notification service unescaped, as markup.
 class TrayBenachrichtiger : public Benachrichtiger {
   public:
     TrayBenachrichtiger(QSystemTrayIcon* symbol, std::function<bool()> trayDa,

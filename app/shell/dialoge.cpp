@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/localization_extension.h"
+#include "shell/klartext.h"
 
 void rahmen(QDialog* dialog) {
     dialog->setStyleSheet(QStringLiteral("QDialog { border: 1px solid palette(dark); }"));
@@ -18,7 +19,7 @@ namespace {
 
 QDialog* neuerDialog(QWidget* context, const QString& title, const QString& message) {
     auto* dialog = new QDialog(context->window());
-    dialog->setWindowTitle(title);
+    dialog->setWindowTitle(klartext::gekuerzt(title, 80));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMinimumWidth(280);
@@ -28,16 +29,25 @@ QDialog* neuerDialog(QWidget* context, const QString& title, const QString& mess
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
     // The title is drawn in the dialog as well: not every window manager shows one.
-    auto* kopf = new QLabel(title, dialog);
+    // Both texts may come from outside (a server's or the cloud's error text):
+    // shown as plain text, cut to what a dialog can show.
+    auto* kopf = new QLabel(klartext::gekuerzt(title), dialog);
+    kopf->setTextFormat(Qt::PlainText);
     kopf->setObjectName(QStringLiteral("titel"));
     QFont f = kopf->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.25);
     kopf->setFont(f);
     kopf->setWordWrap(true);
-    auto* text = new QLabel(message, dialog);
+    auto* text = new QLabel(klartext::gekuerzt(message), dialog);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("nachricht"));
     text->setWordWrap(true);
+    // As wide as Qt makes a wrapped label anyway; a word longer than that is
+    // cut at the edge rather than widening the dialog beyond the screen.
+    for (QLabel* l : {kopf, text}) {
+        l->setMaximumWidth(l->fontMetrics().averageCharWidth() * 80);
+    }
     layout->addWidget(kopf);
     layout->addWidget(text);
     return dialog;

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "shell/klartext.h"
+
 namespace {
 
 constexpr int kRand = 16;
@@ -12,6 +14,7 @@ constexpr int kRand = 16;
 
 Kurzmeldung::Kurzmeldung(QWidget* fenster) : QLabel(fenster), uhr_(new QTimer(this)) {
     setObjectName(QStringLiteral("kurzmeldung"));
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
     setContentsMargins(18, 12, 18, 12);
@@ -32,7 +35,7 @@ Kurzmeldung* Kurzmeldung::zeigen(QWidget* context, const QString& text,
     if (meldung == nullptr) {
         meldung = new Kurzmeldung(fenster);
     }
-    meldung->setText(text);
+    meldung->setText(klartext::gekuerzt(text));
     meldung->platzieren();
     meldung->show();
     meldung->raise();

@@ -7,9 +7,12 @@
 #include <QToolButton>
 
 #include "shell/hinweise.h"
+#include "shell/klartext.h"
 
 Titelleiste::Titelleiste(const QString& titel, bool mitZurueck, QWidget* parent)
-    : QFrame(parent), titel_(new QLabel(titel, this)), rechts_(new QWidget(this)) {
+    : QFrame(parent),
+      titel_(new QLabel(klartext::gekuerzt(titel), this)),
+      rechts_(new QWidget(this)) {
     setObjectName(QStringLiteral("titelleiste"));
     setMinimumHeight(52);
     auto* layout = new QGridLayout(this);
@@ -20,6 +23,7 @@ Titelleiste::Titelleiste(const QString& titel, bool mitZurueck, QWidget* parent)
     f.setBold(true);
     titel_->setFont(f);
     titel_->setObjectName(QStringLiteral("titel"));
+    titel_->setTextFormat(Qt::PlainText);
     titel_->setAlignment(Qt::AlignCenter);
     // The title spans the whole bar so that it stays centred whatever sits at the sides.
     layout->addWidget(titel_, 0, 0, 1, 3);
@@ -47,7 +51,7 @@ void Titelleiste::setzeRechts(QWidget* knopf) {
 }
 
 void Titelleiste::setzeTitel(const QString& titel) {
-    titel_->setText(titel);
+    titel_->setText(klartext::gekuerzt(titel));
 }
 
 QString Titelleiste::titel() const {
