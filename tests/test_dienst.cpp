@@ -294,21 +294,21 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
     EXPECT_EQ(dienst.exitCode(), 0);
 }
 
-// A connection-log line from the paired installation holds escape sequences:
-// they reach the journal or the terminal as text, never as control characters.
+// Text from outside the program reaches its connection log (here a country
+// read from the store, in the log's line on a login it refuses) and from there
+// the journal or the terminal: as text, never as control characters.
 TEST_F(Dienst, SteuerzeichenErreichenDasTerminalMaskiert) {
-    Logging log;
-    log.verbindungen = {
-        QStringLiteral("10.03 12:00 \x1b]0;fremd\x07\x1b[2J<b>x</b> \u202egnirts\r\nB")};
-    DBservice::schreibe(sammlungen::LoggingDB, log);
+    DaciaAnmeldedaten d = DaciaAnmeldedaten::create();
+    d.country = QStringLiteral("\x1b]0;fremd\x07\x1b[2J<b>x</b> \u202egnirts\r\nB");
+    DBservice::schreibe(sammlungen::DaciaAnmeldedatenDB, d);
     QProcess& p =
         starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
     QByteArray fehlerBytes;
     const QByteArray maskiert =
-        R"(log 10.03 12:00 \x1b]0;fremd\x07\x1b[2J<b>x</b> \u{202e}gnirts\r\nB)";
+        R"(Land \x1b]0;fremd\x07\x1b[2J<b>x</b> \u{202e}gnirts\r\nB wird nicht)";
     EXPECT_TRUE(warteBis([&] {
         fehlerBytes += p.readAllStandardError();
-        return fehlerBytes.contains(maskiert);
+        return fehlerBytes.contains("log ") && fehlerBytes.contains(maskiert);
     })) << fehlerBytes.toStdString();
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(beendet(p));

@@ -92,7 +92,8 @@ class OeffnenWaechter {
                                          << "\" for \"" << text.left(200).toStdString() << "\"";
 }
 
-// What a label shows: its text, if it is read as plain text.
+// What a label shows: its text, if it is read as plain text. Invisible break
+// points (U+200B) let a long word wrap; they show nothing.
 ::testing::AssertionResult zeigtWoertlich(const QLabel* label, const QString& text) {
     if (label == nullptr) {
         return ::testing::AssertionFailure() << "no label";
@@ -101,7 +102,7 @@ class OeffnenWaechter {
         return ::testing::AssertionFailure()
                << "label reads markup: " << label->objectName().toStdString();
     }
-    return woertlich(label->text(), text);
+    return woertlich(QString(label->text()).remove(QChar(0x200b)), text);
 }
 
 QLabel* tooltipLabel() {

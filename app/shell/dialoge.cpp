@@ -31,7 +31,7 @@ QDialog* neuerDialog(QWidget* context, const QString& title, const QString& mess
     // The title is drawn in the dialog as well: not every window manager shows one.
     // Both texts may come from outside (a server's or the cloud's error text):
     // shown as plain text, cut to what a dialog can show.
-    auto* kopf = new QLabel(klartext::gekuerzt(title), dialog);
+    auto* kopf = new QLabel(klartext::umbrechbar(klartext::gekuerzt(title)), dialog);
     kopf->setTextFormat(Qt::PlainText);
     kopf->setObjectName(QStringLiteral("titel"));
     QFont f = kopf->font();
@@ -39,12 +39,11 @@ QDialog* neuerDialog(QWidget* context, const QString& title, const QString& mess
     f.setPointSizeF(f.pointSizeF() * 1.25);
     kopf->setFont(f);
     kopf->setWordWrap(true);
-    auto* text = new QLabel(klartext::gekuerzt(message), dialog);
+    auto* text = new QLabel(klartext::umbrechbar(klartext::gekuerzt(message)), dialog);
     text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("nachricht"));
     text->setWordWrap(true);
-    // As wide as Qt makes a wrapped label anyway; a word longer than that is
-    // cut at the edge rather than widening the dialog beyond the screen.
+    // As wide as Qt makes a wrapped label anyway, whatever the text holds.
     for (QLabel* l : {kopf, text}) {
         l->setMaximumWidth(l->fontMetrics().averageCharWidth() * 80);
     }

@@ -13,6 +13,26 @@ QString gekuerzt(const QString& text, qsizetype zeichen) {
     return text.left(ende) + QChar(0x2026);
 }
 
+QString umbrechbar(const QString& text) {
+    constexpr int kWortlaenge = 40;
+    QString ergebnis;
+    ergebnis.reserve(text.size() + text.size() / kWortlaenge);
+    int lauf = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            lauf = 0;
+        } else if (lauf >= kWortlaenge && !c.isLowSurrogate()) {
+            ergebnis.append(QChar(0x200b));
+            lauf = 0;
+        }
+        ergebnis.append(c);
+        if (!c.isSpace()) {
+            ++lauf;
+        }
+    }
+    return ergebnis;
+}
+
 QString tooltip(const QString& text) {
     // A carriage return breaks the line there as a line feed does; both together, once.
     const QString zeilen = gekuerzt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

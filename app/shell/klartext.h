@@ -18,6 +18,11 @@ constexpr qsizetype kZeichen = 1000;
 // At most `zeichen` characters: a longer text ends in "…" in place of the rest.
 QString gekuerzt(const QString& text, qsizetype zeichen = kZeichen);
 
+// For a wrapped label: a word too long for any line (an address, a token)
+// gets invisible break points (U+200B), so that it wraps rather than running
+// off the edge.
+QString umbrechbar(const QString& text);
+
 // A tooltip that shows `text` as it is, line breaks and blanks kept, shortened.
 // A carriage return breaks the line (CR LF once).
 QString tooltip(const QString& text);
