@@ -19,16 +19,15 @@ const QString kPfad = QStringLiteral("/org/freedesktop/Notifications");
 
 }  // namespace
 
-DesktopBenachrichtiger::DesktopBenachrichtiger() : dienst_(std::make_shared<Dienst>()) {}
-
 DesktopBenachrichtiger::DesktopBenachrichtiger(const QDBusConnection& bus)
-    : bus_(bus), dienst_(std::make_shared<Dienst>()) {}
+    : bus_(bus), dienst_(std::make_shared<Dienst>()) {
+    // Answered long before the first message, so that it goes the right way.
+    if (bus_.isConnected()) {
+        frageDienst();
+    }
+}
 
 DesktopBenachrichtiger::~DesktopBenachrichtiger() = default;
-
-QDBusConnection DesktopBenachrichtiger::bus() const {
-    return bus_ ? *bus_ : QDBusConnection::sessionBus();
-}
 
 void DesktopBenachrichtiger::frageDienst() const {
     if (dienst_->fragt) {
@@ -37,7 +36,7 @@ void DesktopBenachrichtiger::frageDienst() const {
     dienst_->fragt = true;
     const QDBusMessage frage =
         QDBusMessage::createMethodCall(kDienst, kPfad, kDienst, QStringLiteral("GetCapabilities"));
-    auto* beobachter = new QDBusPendingCallWatcher(bus().asyncCall(frage));
+    auto* beobachter = new QDBusPendingCallWatcher(bus_.asyncCall(frage));
     QObject::connect(beobachter, &QDBusPendingCallWatcher::finished,
                      [dienst = std::weak_ptr<Dienst>(dienst_)](QDBusPendingCallWatcher* w) {
                          w->deleteLater();
@@ -58,7 +57,7 @@ void DesktopBenachrichtiger::frageDienst() const {
 }
 
 bool DesktopBenachrichtiger::kannZeigen() const {
-    if (!bus().isConnected()) {
+    if (!bus_.isConnected()) {
         return false;
     }
     if (!dienst_->liestMarkup || !dienst_->vorhanden) {
@@ -79,7 +78,7 @@ void DesktopBenachrichtiger::zeige(const QString& titel, const QString& text) {
     // app name, id to replace, icon, summary (never markup), body, actions, hints, time-out
     aufruf << QStringLiteral("Kelvaro") << 0u << QStringLiteral("kelvaro")
            << klartext::gekuerzt(titel) << body << QStringList() << QVariantMap() << kAnzeigeMs;
-    bus().call(aufruf, QDBus::NoBlock);
+    bus_.call(aufruf, QDBus::NoBlock);
     // The service may have changed since; the next message goes as it says now.
     frageDienst();
 }

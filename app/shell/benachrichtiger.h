@@ -21,12 +21,12 @@ class Benachrichtiger {
 // Straight to org.freedesktop.Notifications on the session bus (or the bus
 // given). The call does not wait for an answer: a missing service only loses
 // the message. The service may read the body as markup, so the body goes
-// escaped unless the service said it reads none; what it can do is asked
-// without waiting, and asked again with every message.
+// escaped unless the service said it reads none. Whether there is a service
+// and what it can do is asked without waiting, at once and again with every
+// message.
 class DesktopBenachrichtiger : public Benachrichtiger {
   public:
-    DesktopBenachrichtiger();
-    explicit DesktopBenachrichtiger(const QDBusConnection& bus);
+    explicit DesktopBenachrichtiger(const QDBusConnection& bus = QDBusConnection::sessionBus());
     ~DesktopBenachrichtiger() override;
     // False also while the bus says that no such service runs.
     bool kannZeigen() const override;
@@ -41,10 +41,9 @@ class DesktopBenachrichtiger : public Benachrichtiger {
         std::optional<bool> liestMarkup;
     };
 
-    QDBusConnection bus() const;
     void frageDienst() const;
 
-    std::optional<QDBusConnection> bus_;  // the session bus when none is given, taken when needed
+    QDBusConnection bus_;
     std::shared_ptr<Dienst> dienst_;
 };
 
