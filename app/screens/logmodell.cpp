@@ -20,8 +20,8 @@ QVariant LogModell::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DisplayRole) {
         // One row per line, whatever the text holds: a line break shows as a
-        // mark. A row never shows more than the cut text: a line of any
-        // length (another installation writes them) is laid out at once.
+        // mark. Of a very long line (another installation may have written
+        // it) only the start is laid out.
         QString zeile = klartext::gekuerzt(zeilen_[index.row()]);
         return zeile.replace(QLatin1Char('\n'), QStringLiteral(" \u21b5 "));
     }

@@ -1,5 +1,7 @@
 #include "shell/klartext.h"
 
+#include <algorithm>
+
 namespace klartext {
 
 QString gekuerzt(const QString& text, qsizetype zeichen) {
