@@ -73,7 +73,14 @@ QCoro::Task<CloudAntwort> sende(QByteArray methode, QString adresse, Kopfzeilen 
         if (zuGross) {
             return;
         }
-        empfangen += r->readAll();
+        const QByteArray stueck = r->readAll();
+        if (empfangen.size() + stueck.size() > lesepuffer &&
+            empfangen.capacity() < maxAntwortBytes + lesepuffer) {
+            // A large answer takes its room once, not in doubling steps that
+            // leave a trail of freed blocks behind in the heap.
+            empfangen.reserve(maxAntwortBytes + lesepuffer);
+        }
+        empfangen += stueck;
         if (empfangen.size() > maxAntwortBytes) {
             zuGross = true;
             empfangen = QByteArray();
