@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "cloud/autodaten.h"
+#include "cloud/cloudrunde.h"
 #include "cloud/daciabefehle.h"
 #include "cloudumgebung.h"
 #include "cycle/sequenzen.h"
@@ -247,6 +249,7 @@ TEST_F(Abfrage, UnreadableValuesFallBackToDefaults) {
     EXPECT_EQ(DBservice::lies<BatteryStatus>(sammlungen::BatteryStatusDB).batteryLevel, 0);
 }
 
+// A refusal of the session itself (401, 403) first renews it: see below.
 TEST_F(Abfrage, RefusedBatterySwapsTheLoginServerOnAutomaticChoice) {
     struct Fall {
         int auswahl, aktuell, danach;
@@ -259,7 +262,7 @@ TEST_F(Abfrage, RefusedBatterySwapsTheLoginServerOnAutomaticChoice) {
         {1, 1, 1, true, {"Hole Batterie Daten Fehler"}},
         {2, 2, 2, true, {"Hole Batterie Daten Fehler"}},
     };
-    sim->inject(E::Battery, Fault::refuse(401));
+    sim->inject(E::Battery, Fault::refuse(404));
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.auswahl << "/" << f.aktuell);
         globals::daciaAnmeldedaten->loginServerAuswahl = f.auswahl;
@@ -275,6 +278,126 @@ TEST_F(Abfrage, RefusedBatterySwapsTheLoginServerOnAutomaticChoice) {
         EXPECT_EQ(eintraege(), f.zeilen);
         EXPECT_TRUE(DBservice::lies<Arbeitsdaten>(sammlungen::ArbeitsdatenDB).batteryHoleFehler);
         EXPECT_EQ(globals::autoInfos->batteryStatus, vorher);
+    }
+}
+
+// A session the cloud no longer accepts (another login replaced it) is
+// renewed at once and the query asked again; a refusal that the fresh login
+// does not end swaps the login server. One renewal per run.
+TEST_F(Abfrage, ARefusedSessionIsRenewedOncePerRun) {
+    struct Fall {
+        const char* name;
+        std::function<void(carsim::CarSim&)> ablehnen;
+        std::vector<int> batterie;  // the statuses of the battery requests over two runs
+        std::vector<E> folge;       // the requests of the first run's query
+    };
+    const std::vector<E> erneuert{E::Battery, E::Login,   E::Jwt,      E::Persons,
+                                  E::Battery, E::Cockpit, E::Location, E::Hvac};
+    const Fall faelle[] = {
+        {"token revoked",
+         [](carsim::CarSim& s) { s.invalidateTokens(); },
+         {401, 200, 200},
+         erneuert},
+        {"403 once",
+         [](carsim::CarSim& s) { s.injectNext(E::Battery, 1, Fault::refuse(403)); },
+         {403, 200, 200},
+         erneuert},
+        {"401 for good",
+         [](carsim::CarSim& s) { s.inject(E::Battery, Fault::refuse(401)); },
+         {401, 401, 401, 401},
+         {E::Battery, E::Login, E::Jwt, E::Persons, E::Battery}},
+    };
+    globals::config->logGenau = true;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        sim->clearFaults();
+        ASSERT_EQ(warte(DaciaBefehle().anmeldung()), "ok");
+        warte(holeAutodaten());
+        sim->clearJournal();
+        globals::logging->verbindungen.clear();
+        f.ablehnen(*sim);
+        const bool bleibt = f.batterie.back() != 200;
+        {
+            const cloud::Runde runde;
+            warte(holeAutodaten());
+            EXPECT_EQ(folge(), f.folge);
+            EXPECT_EQ(globals::daciaAnmeldedaten->loginServerAktuell, bleibt ? 2 : 1)
+                << "swapped only when the fresh login did not help";
+            // A command in the same run brings no second login, and goes out.
+            EXPECT_TRUE(warte(DaciaBefehle().ladenStart(QStringLiteral("stop"))));
+            EXPECT_EQ(sim->journal().count(E::Login), 1);
+        }
+        EXPECT_TRUE(eintraege().contains("Sitzung abgelehnt: neue Anmeldung"));
+        {
+            const cloud::Runde runde;
+            warte(holeAutodaten());
+        }
+        std::vector<int> status;
+        for (const auto& e : sim->journal().of(E::Battery)) {
+            status.push_back(e.status);
+        }
+        EXPECT_EQ(status, f.batterie);
+        EXPECT_EQ(sim->journal().count(E::Login), bleibt ? 2 : 1) << "one renewal per run";
+        EXPECT_EQ(globals::daciaAnmeldedaten->loginServerAktuell, 1);
+        EXPECT_EQ(globals::arbeitsdaten->batteryHoleFehler, bleibt);
+    }
+}
+
+// Values the car could never report: the query failed, nothing of it is kept
+// or stored, and the login server stays.
+TEST_F(Abfrage, AnImplausibleAnswerIsAFailedQuery) {
+    struct Fall {
+        E wo;
+        const char* member;
+        int wert;
+        const char* zeile;  // empty: plausible
+    };
+    const Fall faelle[] = {
+        {E::Battery, "batteryLevel", 2147483647,
+         "Unplausible Antwort (battery-status): Ladestand 2147483647 %"},
+        {E::Battery, "batteryLevel", -1, "Unplausible Antwort (battery-status): Ladestand -1 %"},
+        {E::Battery, "batteryLevel", 101, "Unplausible Antwort (battery-status): Ladestand 101 %"},
+        {E::Battery, "batteryLevel", 100, ""},
+        {E::Battery, "batteryAutonomy", -3,
+         "Unplausible Antwort (battery-status): Reichweite -3 km"},
+        {E::Battery, "batteryAutonomy", 2147483647,
+         "Unplausible Antwort (battery-status): Reichweite 2147483647 km"},
+        {E::Battery, "chargingRemainingTime", 2147483647,
+         "Unplausible Antwort (battery-status): Restladezeit 2147483647 min"},
+        {E::Battery, "chargingRemainingTime", -1,
+         "Unplausible Antwort (battery-status): Restladezeit -1 min"},
+        {E::Cockpit, "totalMileage", -1, "Unplausible Antwort (cockpit): Kilometerstand -1 km"},
+        {E::Cockpit, "totalMileage", 2147483647,
+         "Unplausible Antwort (cockpit): Kilometerstand 2147483647 km"},
+        {E::Cockpit, "totalMileage", 250000, ""},
+    };
+    ASSERT_EQ(warte(DaciaBefehle().anmeldung()), "ok");
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.member << " " << f.wert);
+        warte(holeAutodaten());
+        const AutoInfos vorher = *globals::autoInfos;
+        const auto gespeichert = DBservice::lies<BatteryStatus>(sammlungen::BatteryStatusDB);
+        sim->clearFaults();
+        sim->inject(f.wo, Fault::member(f.member, f.wert));
+        sim->clearJournal();
+        globals::logging->verbindungen.clear();
+        warte(holeAutodaten());
+        const bool plausibel = *f.zeile == 0;
+        const bool batterie = f.wo == E::Battery;
+        EXPECT_EQ(eintraege().contains(f.zeile), !plausibel);
+        if (batterie) {
+            EXPECT_EQ(globals::autoInfos->batteryStatus == vorher.batteryStatus, !plausibel);
+        } else {
+            EXPECT_EQ(globals::autoInfos->cockpit == vorher.cockpit, !plausibel);
+        }
+        EXPECT_EQ(globals::arbeitsdaten->batteryHoleFehler, !plausibel && batterie);
+        if (!plausibel && batterie) {
+            EXPECT_EQ(DBservice::lies<BatteryStatus>(sammlungen::BatteryStatusDB), gespeichert);
+            EXPECT_EQ(folge(), std::vector<E>{E::Battery}) << "nothing more is asked";
+        } else {
+            EXPECT_EQ(sim->journal().count(E::Hvac), 1) << "the other queries go on";
+        }
+        EXPECT_EQ(globals::daciaAnmeldedaten->loginServerAktuell, 1);
     }
 }
 
@@ -444,6 +567,19 @@ TEST_F(Befehl, ClimateStart) {
     EXPECT_FALSE(warte(DaciaBefehle().ladenStart("stop")).has_value());
     EXPECT_EQ(eintraege().last(), "DaciaAbfrage aus: Laden stop");
     EXPECT_EQ(sim->journal().count(E::HvacCommand), 2);
+}
+
+// A refused command is not sent again at once; the next request, in the next
+// run, logs in afresh first.
+TEST_F(Befehl, ARefusedCommandRenewsTheSessionBeforeTheNextRequest) {
+    sim->invalidateTokens();
+    for (int i = 0; i < 2; ++i) {
+        const cloud::Runde runde;
+        EXPECT_EQ(warte(DaciaBefehle().ladenStart(QStringLiteral("stop"))).has_value(), i == 1);
+    }
+    EXPECT_EQ(folge(),
+              (std::vector<E>{E::ChargeCommand, E::Login, E::Jwt, E::Persons, E::ChargeCommand}));
+    EXPECT_EQ(globals::arbeitsdaten->befehlLadenStopp, 2);
 }
 
 TEST_F(Befehl, TransportFailureEscapesWithTheCounterSaved) {

@@ -4,6 +4,7 @@
 // next cycle works as before.
 #include <gtest/gtest.h>
 
+#include "cloud/cloudrunde.h"
 #include "cloud/daciabefehle.h"
 #include "cloudumgebung.h"
 #include "cycle/sequenzen.h"
@@ -73,6 +74,51 @@ TEST_F(Feindselig, DeadlineAndBodyCap) {
         EXPECT_THROW(warte(cloud::get(adresse, DaciaBefehle().header())), TransportFehler)
             << int(f.kind);
     }
+}
+
+// A login that trickles costs one request deadline per cycle: the queries and
+// commands after it go out with the session there is, without logging in
+// again, and the next cycle tries once more.
+TEST_F(Feindselig, ALoginThatTricklesIsTriedOncePerCycle) {
+    cloud::setzeZeitlimit(300);
+    sim->inject(Endpoint::Login, Fault::trickle(50));
+    globals::ladeKlimaKonfig->klimaSofortStarten = true;  // a command in every cycle
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"config", "daciaAnmeldedaten", "ladeKlimaKonfig"});
+    }
+    for (int zyklus = 1; zyklus <= 2; ++zyklus) {
+        sim->clearJournal();
+        {
+            szenario::Stumm stumm;
+            szenario::laufeBis(uhr(), uhr().jetzt().addSecs(60));
+        }
+        EXPECT_EQ(sim->journal().count(Endpoint::Login), 1) << "cycle " << zyklus;
+        EXPECT_GE(sim->journal().count(Endpoint::Battery), 1);
+        EXPECT_GE(sim->journal().count(Endpoint::HvacCommand), 1);
+    }
+}
+
+// All cloud work of one cycle shares one deadline: a request is cut at what is
+// left of it, and once it has passed nothing more is sent. Outside a cycle
+// only the request's own deadline holds.
+TEST_F(Feindselig, OneDeadlineForTheWholeCycle) {
+    cloud::setzeZeitlimit(5000);
+    ASSERT_EQ(warte(DaciaBefehle().anmeldung()), "ok");
+    sim->inject(Endpoint::Battery, Fault::slow(1500));
+    const QString adresse =
+        DaciaBefehle().befehlsUrl(QStringLiteral("2"), QStringLiteral("battery-status"));
+    for (const int frist : {300, 0}) {
+        SCOPED_TRACE(frist);
+        cloud::setzeRundenfrist(frist);
+        sim->clearJournal();
+        const cloud::Runde runde;
+        EXPECT_THROW(warte(cloud::get(adresse, DaciaBefehle().header())), TransportFehler);
+        if (frist == 0) {
+            EXPECT_EQ(sim->journal().count(Endpoint::Battery), 0);
+        }
+    }
+    EXPECT_EQ(warte(cloud::get(adresse, DaciaBefehle().header())).status, 200);
 }
 
 // A hostile battery answer ends at most its own cycle; a minute later the

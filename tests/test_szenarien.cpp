@@ -475,6 +475,45 @@ TEST_F(Szenario, FaultsWhilePausingAtTheLimit) {
     EXPECT_EQ(fehler, 1);
 }
 
+// Mid-day the cloud stops accepting the session (another login replaced it).
+// The next query is refused, the program logs in again at once and asks
+// again; the pause at the limit goes out with the new session and is taken.
+TEST_F(Szenario, ARevokedSessionIsRenewedByTheNextCycle) {
+    sim->car().setLevel(70);
+    sim->car().startCharging();
+    starte();
+    laufeBis(um(0, 12, 10));
+    const int loginsVorher = sim->journal().count(E::Login);
+    sim->invalidateTokens();
+    laufeBis(um(0, 12, 40));
+
+    std::vector<std::pair<QDateTime, int>> abfragen;
+    for (const auto& e : sim->journal().of(E::Battery)) {
+        if (e.time > um(0, 12, 10)) {
+            abfragen.emplace_back(e.time, e.status);
+        }
+    }
+    ASSERT_GE(abfragen.size(), 3u);
+    EXPECT_EQ(abfragen[0].second, 401);
+    EXPECT_EQ(abfragen[1], std::make_pair(abfragen[0].first, 200)) << "asked again at once";
+    for (size_t i = 2; i < abfragen.size(); ++i) {
+        EXPECT_EQ(abfragen[i].second, 200);
+    }
+    EXPECT_EQ(sim->journal().count(E::Login), loginsVorher + 1);
+    EXPECT_EQ(zeiten(E::Login).back(), abfragen[0].first);
+
+    const auto befehle = ladebefehle();
+    ASSERT_FALSE(befehle.empty());
+    EXPECT_FALSE(befehle.back().fortsetzen);
+    EXPECT_EQ(befehle.back().status, 200);
+    EXPECT_GT(befehle.back().zeit, abfragen[0].first);
+    EXPECT_FALSE(auto_().charging);
+    EXPECT_LE(auto_().batteryLevel, 81);
+    EXPECT_EQ(
+        DBservice::lies<DaciaAnmeldedaten>(sammlungen::DaciaAnmeldedatenDB).loginServerAktuell, 1);
+    EXPECT_EQ(fehler, 0);
+}
+
 // A week: every evening the car comes home, is plugged in and charged to the
 // limit; the statistics keep one row per charge with the distance driven
 // before it and the energy charged.
@@ -566,6 +605,29 @@ TEST_F(Ereignisse, CommandGivenUpOnce) {
     laufeBis(um(0, 12, 10));
     EXPECT_EQ(anzahl(Ereignis::befehlAufgegeben), 1);
     EXPECT_EQ(anzahl(Ereignis::programmLadestart), 0);
+}
+
+// A battery level the car could never report brings no pause and no notice:
+// the query failed, the charge goes on, and the log says why.
+TEST_F(Ereignisse, AnAbsurdBatteryLevelIsAFailedQuery) {
+    sim->car().setLevel(60);
+    sim->car().startCharging();
+    starte();
+    sim->inject(E::Battery, Fault::member("batteryLevel", 2147483647));
+    laufeBis(um(0, 12, 15));
+    for (const auto& b : ladebefehle()) {
+        EXPECT_TRUE(b.fortsetzen) << "paused at " << b.zeit.toString().toStdString();
+    }
+    EXPECT_EQ(anzahl(Ereignis::ladegrenzeErreicht), 0);
+    EXPECT_TRUE(auto_().charging);
+    EXPECT_GT(anzahlImLog("Unplausible Antwort (battery-status): Ladestand 2147483647 %"), 0);
+    EXPECT_EQ(DBservice::lies<BatteryStatus>(sammlungen::BatteryStatusDB).batteryLevel, 60);
+    EXPECT_TRUE(arbeit().batteryHoleFehler);
+
+    sim->clearFaults();
+    laufeBis(um(0, 12, 40));
+    EXPECT_GE(DBservice::lies<BatteryStatus>(sammlungen::BatteryStatusDB).batteryLevel, 70);
+    EXPECT_FALSE(arbeit().batteryHoleFehler);
 }
 
 // An hour without any answer, then answers again: told once each way.

@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "cloud/cloudrunde.h"
 #include "core/laufzeit.h"
 
 namespace cloud {
@@ -35,12 +36,23 @@ QUrl ziel(const QString& adresse) {
     return umgeleitet;
 }
 
+// Qt's network thread reads only this far ahead of us, and what we take from
+// the reply counts against the cap: an answer's bytes are bounded wherever
+// they wait, not only once they reach us.
+constexpr qint64 lesepuffer = 64 * 1024;
+
 QCoro::Task<CloudAntwort> sende(QByteArray methode, QString adresse, Kopfzeilen kopf,
                                 QByteArray body) {
-    const int zeitlimit = laufzeit().cloudZeitlimitMs;
+    const int zeitlimit = restzeitMs(laufzeit().cloudZeitlimitMs);
+    if (zeitlimit <= 0) {
+        throw TransportFehler("Cloud: die Frist dieses Durchlaufs ist abgelaufen");
+    }
     QNetworkRequest anfrage(ziel(adresse));
     anfrage.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/2 takes in a stream's data whether or not we read it; HTTP/1.1
+    // leaves it on the wire until we do.
+    anfrage.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, wert] : kopf) {
         anfrage.setRawHeader(name, wert);
     }
@@ -54,20 +66,36 @@ QCoro::Task<CloudAntwort> sende(QByteArray methode, QString adresse, Kopfzeilen 
             r->disconnect();
             r->deleteLater();
         });
+    antwort->setReadBufferSize(lesepuffer);
+    QByteArray empfangen;
     bool zuGross = false;
-    QObject::connect(antwort.get(), &QNetworkReply::downloadProgress, antwort.get(),
-                     [r = antwort.get(), &zuGross](qint64 empfangen, qint64) {
-                         if (empfangen > maxAntwortBytes && !zuGross) {
-                             zuGross = true;
-                             r->abort();
-                         }
-                     });
+    const auto abholen = [r = antwort.get(), &empfangen, &zuGross] {
+        if (zuGross) {
+            return;
+        }
+        const QByteArray stueck = r->readAll();
+        if (empfangen.size() + stueck.size() > lesepuffer &&
+            empfangen.capacity() < maxAntwortBytes + lesepuffer) {
+            // A large answer takes its room once, not in doubling steps that
+            // leave a trail of freed blocks behind in the heap.
+            empfangen.reserve(maxAntwortBytes + lesepuffer);
+        }
+        empfangen += stueck;
+        if (empfangen.size() > maxAntwortBytes) {
+            zuGross = true;
+            empfangen = QByteArray();
+            // Ends the wait below at once; nothing here is touched afterwards.
+            r->abort();
+        }
+    };
+    QObject::connect(antwort.get(), &QNetworkReply::readyRead, antwort.get(), abholen);
     const bool fertig =
         co_await qCoro(antwort.get()).waitForFinished(std::chrono::milliseconds(zeitlimit));
     if (!fertig) {
         antwort->abort();
         throw TransportFehler("Cloud: keine vollständige Antwort in der Frist");
     }
+    abholen();
     if (zuGross) {
         throw TransportFehler("Cloud: Antwort zu groß");
     }
@@ -79,7 +107,7 @@ QCoro::Task<CloudAntwort> sende(QByteArray methode, QString adresse, Kopfzeilen 
         throw TransportFehler("Cloud nicht erreichbar (Fehler " + std::to_string(int(fehler)) +
                               ")");
     }
-    co_return CloudAntwort{status.toInt(), antwort->readAll()};
+    co_return CloudAntwort{status.toInt(), std::move(empfangen)};
 }
 
 }  // namespace

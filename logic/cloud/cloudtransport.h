@@ -16,16 +16,20 @@ struct CloudAntwort {
 };
 
 // The one network access of the program. TLS verification is always on. A
-// request has a total deadline from sending to its last byte (a server that
-// trickles cannot hold a cycle), its body is capped (an endless answer cannot
-// fill the memory), and redirects are never followed: a 3xx comes back as the
-// answer it is, so a credential never leaves the host it was meant for.
+// request has a total deadline from sending to its last byte, shortened to
+// what is left of the running cycle's (cloud/cloudrunde.h), so a server that
+// trickles cannot hold a cycle; its body is capped where it arrives (an
+// endless answer cannot fill the memory, not even Qt's buffers); and redirects
+// are never followed: a 3xx comes back as the answer it is, so a credential
+// never leaves the host it was meant for.
 namespace cloud {
 
 // Far above any real answer of the identity service or the vehicle API.
 inline constexpr qint64 maxAntwortBytes = 1024 * 1024;
 
-// Throws TransportFehler when no complete answer arrives in time.
+// Throws TransportFehler when no complete answer arrives in time, when the
+// answer passes the cap, and without sending when the running cycle's
+// deadline has passed.
 QCoro::Task<CloudAntwort> get(QString adresse, Kopfzeilen kopf);
 QCoro::Task<CloudAntwort> post(QString adresse, Kopfzeilen kopf, QByteArray body);
 

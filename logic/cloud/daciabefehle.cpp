@@ -5,6 +5,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "cloud/plausibel.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/ereignis.h"
@@ -244,6 +245,12 @@ QCoro::Task<QString> DaciaBefehle::anmeldung() {
         co_await insertElement(QStringLiteral("DaciaAbfrage aus: Anmeldung"));
         co_return QStringLiteral("DaciaAbfrage aus: Anmeldung");
     }
+    const QString ergebnis = co_await anmeldungSenden();
+    cloud::anmeldungVersucht(ergebnis == QLatin1String("ok"));
+    co_return ergebnis;
+}
+
+QCoro::Task<QString> DaciaBefehle::anmeldungSenden() {
     if (gigyaApiKey.isEmpty()) {
         // No identity key for this country: nothing is sent.
         co_await insertElement(QStringLiteral("Anmeldung Fehler: Land ") +
@@ -299,9 +306,22 @@ QCoro::Task<bool> DaciaBefehle::tokenalterTest() {
             break;
     }
     if (d.tokenTime < grenze) {
-        co_await anmeldung();
+        // A login that failed in this run would only fail again, after its full deadline.
+        if (cloud::anmeldungFrei()) {
+            co_await anmeldung();
+        }
+    } else {
+        co_await sitzungErneuern();
     }
     co_return true;
+}
+
+QCoro::Task<bool> DaciaBefehle::sitzungErneuern() {
+    if (!cloud::erneuerungNehmen()) {
+        co_return false;
+    }
+    co_await logGenau(QStringLiteral("Sitzung abgelehnt: neue Anmeldung"));
+    co_return co_await anmeldung() == QLatin1String("ok");
 }
 
 QCoro::Task<bool> DaciaBefehle::tokenReset() {
@@ -324,12 +344,23 @@ QCoro::Task<std::optional<T>> DaciaBefehle::getDaten(QString version, QString pa
         co_await insertElement(QStringLiteral("DaciaAbfrage aus: HoleDaten"));
         co_return std::nullopt;
     }
-    const CloudAntwort a = co_await cloud::get(adresse, header());
+    CloudAntwort a = co_await cloud::get(adresse, header());
+    urteil_ = cloud::urteil(a.status);
+    if (urteil_ == cloud::Urteil::abgelehnt && co_await sitzungErneuern()) {
+        a = co_await cloud::get(befehlsUrl(version, path), header());
+        urteil_ = cloud::urteil(a.status);
+    }
     if (a.status != 200) {
         co_return std::nullopt;
     }
     const Json antwort = alsJson(a.body);
-    co_return reader(attribute(antwort, path));
+    const T wert = reader(attribute(antwort, path));
+    if (const QString grund = plausibel::pruefe(wert); !grund.isEmpty()) {
+        unplausibel_ = true;
+        co_await insertElement(QStringLiteral("Unplausible Antwort (%1): %2").arg(path, grund));
+        co_return std::nullopt;
+    }
+    co_return wert;
 }
 
 template QCoro::Task<std::optional<BatteryStatus>> DaciaBefehle::getDaten(
@@ -352,7 +383,9 @@ QCoro::Task<std::optional<BatteryStatus>> DaciaBefehle::holeBattery() {
         QStringLiteral("2"), battery.value(QStringLiteral("statusUrl")), &BatteryStatus::fromJson);
     if (!b) {
         DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
-        if (d.loginServerAuswahl == 0) {
+        // Neither a refusal that no fresh login has met yet nor values that
+        // cannot be true say anything about the login server.
+        if (d.loginServerAuswahl == 0 && urteil_ != cloud::Urteil::abgelehnt && !unplausibel_) {
             d.loginServerAktuell = d.loginServerAktuell == 1 ? 2 : 1;
             co_await insertElement(
                 QStringLiteral("Tausche Login-Server zu %1").arg(d.loginServerAktuell));
@@ -436,6 +469,7 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) 
     const CloudAntwort antwort = co_await cloud::post(
         befehlsUrl(QStringLiteral("1"), battery.value(QStringLiteral("loadUrl"))), header(),
         battery.value(aktion).toUtf8());
+    urteil_ = cloud::urteil(antwort.status);
     const BatteryStatus& b = globals::autoInfos->batteryStatus;
     const QString zustand =
         QStringLiteral("%1 %2").arg(b.plugStatus).arg(reellText(b.chargingStatus));
@@ -470,6 +504,7 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::klimaStart() {
     const CloudAntwort antwort = co_await cloud::post(
         befehlsUrl(QStringLiteral("1"), klima.value(QStringLiteral("startUrl"))), header(),
         klima.value(QStringLiteral("startJson")).toUtf8());
+    urteil_ = cloud::urteil(antwort.status);
     if (antwort.status != 200) {
         co_await insertElement(QStringLiteral("Klima Start Fehler"));
         co_return std::nullopt;

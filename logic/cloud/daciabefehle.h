@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "cloud/cloudrunde.h"
 #include "cloud/cloudtransport.h"
 #include "records/batterystatus.h"
 #include "records/cockpit.h"
@@ -15,6 +16,12 @@
 // vehicle API (status and commands). Made afresh for every operation; the
 // session lives in the registry's DaciaAnmeldedaten. Nothing leaves the
 // machine unless the contact mode is An.
+//
+// A session that the vehicle API refuses (401, 403) is renewed before the
+// next request, at most once per run (cloud/cloudrunde.h); a refused query is
+// then asked once more. Only a refusal that a fresh login did not end makes
+// the battery query swap the login server. An answer whose values cannot be
+// true is a failed query.
 class DaciaBefehle {
   public:
     DaciaBefehle();
@@ -32,7 +39,8 @@ class DaciaBefehle {
 
     // The three-step login: "ok", or which step failed.
     QCoro::Task<QString> anmeldung();
-    // Logs in again when the token is too old for the renewal mode; always true.
+    // Logs in again when the token is too old for the renewal mode, or when the
+    // session was refused; always true.
     QCoro::Task<bool> tokenalterTest();
     QCoro::Task<bool> tokenReset();
 
@@ -52,6 +60,15 @@ class DaciaBefehle {
 
     // The identity API key of a country, or empty.
     static QString identitaetsSchluessel(const QString& country);
+
+  private:
+    QCoro::Task<QString> anmeldungSenden();
+    // Logs in for a refused session if this run still may; true when that login succeeded.
+    QCoro::Task<bool> sitzungErneuern();
+
+    // What the last request of this client showed.
+    std::optional<cloud::Urteil> urteil_;
+    bool unplausibel_ = false;
 };
 
 // A real in the log: at least one decimal (1.0, 0.5).

@@ -10,6 +10,7 @@
 #include "core/ereignis.h"
 
 class Clock;
+struct CloudLage;
 class Fahrzeugsteuerung;
 class MinutenTakt;
 class ServerZugang;
@@ -20,12 +21,13 @@ struct Speicher;
 // live in the registry's slots (state/globals.h); the pieces here belong to the
 // layers named beside them and are reached through their own accessors.
 struct Laufzeit {
-    std::shared_ptr<Clock> uhr;                    // core: uhr(); the system clock when empty
-    int hintergrundAufgaben = 0;                   // core: tasks started without waiting
-    std::optional<QString> cloudUmleitung;         // cloud: the build setting when empty
-    int cloudZeitlimitMs = 30000;                  // cloud: total deadline of one request
-    std::shared_ptr<Speicher> speicher;            // store: the open local store
-    std::shared_ptr<ServerZugang> serverZugang;    // store: none until one is installed
+    std::shared_ptr<Clock> uhr;                  // core: uhr(); the system clock when empty
+    int hintergrundAufgaben = 0;                 // core: tasks started without waiting
+    std::optional<QString> cloudUmleitung;       // cloud: the build setting when empty
+    int cloudZeitlimitMs = 30000;                // cloud: total deadline of one request
+    std::shared_ptr<CloudLage> cloudLage;        // cloud: the runs going on, the session's standing
+    std::shared_ptr<Speicher> speicher;          // store: the open local store
+    std::shared_ptr<ServerZugang> serverZugang;  // store: none until one is installed
     std::shared_ptr<Fahrzeugsteuerung> steuerung;  // cycle: the default one when empty
     std::shared_ptr<MinutenTakt> minutenTakt;      // cycle: the home screen's scheduler
     Ereignisempfaenger ereignisempfaenger;         // core: who hears of events, if anyone

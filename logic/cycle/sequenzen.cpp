@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "cloud/cloudrunde.h"
 #include "core/ausgabe.h"
 #include "core/clock.h"
 #include "core/laufzeit.h"
@@ -104,6 +105,7 @@ QCoro::Task<> ladeDatenHoleAutodaten() {
 }
 
 QCoro::Task<> ladenAuswertungAusfuehrung() {
+    const cloud::Runde runde;
     co_await ladeDatenHoleAutodaten();
     if (!globals::configProxyServer->proxyBenutzen) {
         Fahrzeugsteuerung& s = globals::steuerung();
@@ -154,6 +156,7 @@ QCoro::Task<> programmStart(QString version, QString dokumente) {
 }
 
 QCoro::Task<> ablauf() {
+    const cloud::Runde runde;
     globals::client = Programmart::PC;
     co_await lade(zyklusSchluessel);
     co_await externeAnforderungen();

@@ -118,6 +118,15 @@ bool has(const std::vector<Fault>& faults, FaultKind k) {
     return std::any_of(faults.begin(), faults.end(), [k](const Fault& f) { return f.kind == k; });
 }
 
+// The members that a Member fault names, set to its value where the body has them.
+void setMembers(Json& attr, const std::vector<Fault>& faults) {
+    for (const Fault& f : faults) {
+        if (f.kind == FaultKind::Member && attr.contains(f.memberName)) {
+            attr[f.memberName] = f.size;
+        }
+    }
+}
+
 Json vehicleError(const char* code, const QString& text) {
     return {{"errors", Json::array({{{"errorCode", code}, {"errorMessage", s(text)}}})}};
 }
@@ -574,6 +583,7 @@ CarSim::Ruling CarSim::battery(const QString& vin, const std::vector<Fault>& fau
     if (has(faults, FaultKind::NoRemainingTime)) {
         attr.erase("chargingRemainingTime");
     }
+    setMembers(attr, faults);
     return {200, "application/json", carDocument(vin, attr)};
 }
 
@@ -582,6 +592,7 @@ CarSim::Ruling CarSim::cockpit(const QString& vin, const std::vector<Fault>& fau
     if (has(faults, FaultKind::RealMileage)) {
         attr["totalMileage"] = 12345.6;
     }
+    setMembers(attr, faults);
     return {200, "application/json", carDocument(vin, attr)};
 }
 

@@ -94,6 +94,8 @@ bool Fault::fits(Endpoint e) const {
             return e == Endpoint::Battery;
         case FaultKind::RealMileage:
             return e == Endpoint::Cockpit;
+        case FaultKind::Member:
+            return (e == Endpoint::Battery || e == Endpoint::Cockpit) && memberName != nullptr;
         case FaultKind::Refuse:
         case FaultKind::ServerError:
             return status >= 100 && status <= 599;

@@ -49,6 +49,7 @@ enum class FaultKind {
     ChargingStatusInteger,  // battery only: "chargingStatus" written as the integer 0
     NoRemainingTime,        // battery only: no "chargingRemainingTime"
     RealMileage,            // cockpit only: "totalMileage" 12345.6
+    Member,  // battery or cockpit: one integer member of the normal body set to `size`
     // Hostile replies, for every endpoint:
     DeepJson,  // HTTP 200, a JSON body nested `size` levels deep, then one more top-level key
     Huge,      // HTTP 200, a valid JSON body of `size` bytes: one long string member
@@ -61,7 +62,8 @@ struct Fault {
     FaultKind kind = FaultKind::Refuse;
     int status = 0;
     int delayMs = 0;
-    int size = 0;  // depth of DeepJson, bytes of Huge
+    int size = 0;                      // depth of DeepJson, bytes of Huge, the value of Member
+    const char* memberName = nullptr;  // Member: which one
 
     static Fault refuse(int status) { return {FaultKind::Refuse, status, 0}; }
     static Fault serverError(int status = 500) { return {FaultKind::ServerError, status, 0}; }
@@ -73,6 +75,10 @@ struct Fault {
     static Fault chargingStatusInteger() { return {FaultKind::ChargingStatusInteger, 0, 0}; }
     static Fault noRemainingTime() { return {FaultKind::NoRemainingTime, 0, 0}; }
     static Fault realMileage() { return {FaultKind::RealMileage, 0, 0}; }
+    // A value the car could never report, e.g. member("batteryLevel", 2147483647).
+    static Fault member(const char* name, int value) {
+        return {FaultKind::Member, 0, 0, value, name};
+    }
     static Fault deepJson(int depth = 100000) { return {FaultKind::DeepJson, 200, 0, depth}; }
     static Fault huge(int bytes = 5 * 1024 * 1024) { return {FaultKind::Huge, 200, 0, bytes}; }
     static Fault trickle(int delayMs = 5000) { return {FaultKind::Trickle, 0, delayMs}; }
