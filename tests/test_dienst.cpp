@@ -330,6 +330,72 @@ TEST_F(Dienst, StatusWithoutAUsableStoreFailsAndLeavesItAlone) {
     }
 }
 
+// A store with some records missing, at another id, or unreadable: what no
+// readable record tells is "unknown", never a default; with none at all the
+// status fails.
+TEST_F(Dienst, StatusSaysUnknownForWhatNoRecordTells) {
+    const QString speicher = QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite"));
+    const auto text = [](const Sammlung& s, int id, const std::string& t) {
+        sqlite3* db = DBservice::openDB();
+        sqlite3_exec(db, ("DELETE FROM " + std::string(s.name)).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("INSERT INTO " + std::string(s.name) + " VALUES (?, ?)").c_str(),
+                           -1, &st, nullptr);
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_text(st, 2, t.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    };
+    Config c = Config::create();
+    c.ladebegrenzung = 85;
+    BatteryStatus b = BatteryStatus::create();
+    b.batteryLevel = 62;
+    struct Fall {
+        const char* name;
+        std::function<void()> machen;
+        int status;
+        const char* aus;
+    };
+    const QString unbekannt = QStringLiteral(
+        "charging: unknown\n"
+        "limit: 85 %\n"
+        "programme: unknown\n"
+        "last query: unknown\n"
+        "last contact: unknown\n");
+    const Fall faelle[] = {
+        {"only the settings", [&] { text(sammlungen::ConfigDB, 1, c.toJson().dump()); }, 0,
+         "battery: unknown\nrange: unknown\nplug: unknown\n"},
+        {"battery at id 0, which the program never writes",
+         [&] {
+             text(sammlungen::ConfigDB, 1, c.toJson().dump());
+             text(sammlungen::BatteryStatusDB, 0, b.toJson().dump());
+         },
+         0, "battery: unknown\nrange: unknown\nplug: unknown\n"},
+        {"charge settings that do not read",
+         [&] {
+             text(sammlungen::ConfigDB, 1, c.toJson().dump());
+             text(sammlungen::LadeKlimaKonfigDB, 1, R"({"id":1,"charging":"ja"})");
+         },
+         0, "battery: unknown\nrange: unknown\nplug: unknown\n"},
+        {"no records at all", [] { DBservice::openDB(); }, 2, ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        DBservice::schliessen();
+        QFile::remove(speicher);
+        f.machen();
+        EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--status")}), f.status)
+            << fehler.toStdString();
+        if (f.status == 0) {
+            EXPECT_EQ(aus, QString::fromUtf8(f.aus) + unbekannt);
+        } else {
+            EXPECT_TRUE(aus.isEmpty()) << aus.toStdString();
+            EXPECT_TRUE(fehler.contains(QStringLiteral("holds no readable records")))
+                << fehler.toStdString();
+        }
+    }
+}
+
 // What "cmake --install" puts where, into a folder of the test's own.
 TEST_F(Dienst, InstallPutsEveryFileInItsPlace) {
     if (QDir::isAbsolutePath(QStringLiteral(KELVARO_SYSCONFDIR))) {
