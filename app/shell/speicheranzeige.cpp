@@ -1,6 +1,7 @@
 #include "shell/speicheranzeige.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "l10n/localization_extension.h"
@@ -8,18 +9,21 @@
 #include "shell/ereignisverteiler.h"
 #include "store/dbservice.h"
 
+namespace {
+
+constexpr int kStreifen = 4;  // the coloured edge that marks it as a notice
+
+}  // namespace
+
 Speicheranzeige::Speicheranzeige(QWidget* parent)
     : QFrame(parent), titel_(new QLabel(this)), text_(new QLabel(this)) {
     setObjectName(QStringLiteral("speicheranzeige"));
-    // The tooltip colours are a pair that reads well in light and dark themes.
-    setStyleSheet(QStringLiteral(
-        "#speicheranzeige { background: palette(tool-tip-base);"
-        " border-left: 4px solid palette(highlight); }"
-        " #speicheranzeige QLabel { color: palette(tool-tip-text); background: transparent; }"));
     auto* spalte = new QVBoxLayout(this);
-    spalte->setContentsMargins(14, 8, 12, 8);
+    spalte->setContentsMargins(kStreifen + 10, 8, 12, 8);
     spalte->setSpacing(2);
     for (QLabel* l : {titel_, text_}) {
+        // The tooltip colours are a pair that reads well in light and dark themes.
+        l->setForegroundRole(QPalette::ToolTipText);
         // The path is the user's own and may hold anything.
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
@@ -36,6 +40,13 @@ Speicheranzeige::Speicheranzeige(QWidget* parent)
     }
     connect(&Ereignisverteiler::instanz(), &Ereignisverteiler::gemeldet, this,
             &Speicheranzeige::zeige);
+}
+
+void Speicheranzeige::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+    p.fillRect(QRect(0, 0, kStreifen, height()), palette().color(QPalette::Highlight));
+    QFrame::paintEvent(event);
 }
 
 void Speicheranzeige::zeige(Ereignis ereignis, const QString& text) {

@@ -19,6 +19,9 @@ class Speicheranzeige : public QFrame {
     // The event it last showed; none while hidden.
     std::optional<Ereignis> art() const { return art_; }
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void zeige(Ereignis ereignis, const QString& text);
 
