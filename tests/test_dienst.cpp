@@ -480,36 +480,64 @@ QStringList geloggt(const QString& fehlerAusgabe) {
     return zeilen;
 }
 
+// The service against the simulator, writing a battery line to the log every
+// program minute; what it says on standard error gathers in `ausgabe`.
+class DienstMitLog : public Dienst {
+  protected:
+    QProcess& starteMitLog() {
+        zeitrafferStarten();
+        simulatorStarten();
+        Config c = Config::create();
+        c.zyklus = 1;
+        DBservice::schreibe(sammlungen::ConfigDB, c);
+        dienst_ =
+            &starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
+        return *dienst_;
+    }
+    // Waits until the service has logged `n` lines stamped in a later minute
+    // than `seit` (program time, which the service shares): lines it wrote
+    // after that moment, not ones it had written and not yet said.
+    bool logzeilenNach(const QDateTime& seit, qsizetype n) {
+        // "dd.MM HH:mm ..." ordered as month, day, time.
+        const auto schluessel = [](const QString& zeile) {
+            return zeile.mid(3, 2) + zeile.left(2) + zeile.mid(6, 5);
+        };
+        const QString grenze = schluessel(seit.toString(QStringLiteral("dd.MM HH:mm")));
+        return warteBis([&] {
+            ausgabe += QString::fromUtf8(dienst_->readAllStandardError());
+            qsizetype spaeter = 0;
+            for (const QString& zeile : geloggt(ausgabe)) {
+                spaeter += schluessel(zeile) > grenze ? 1 : 0;
+            }
+            return spaeter >= n;
+        });
+    }
+    QString speicher() const { return QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite")); }
+    QString gespeicherterLog() {
+        return Fremd(speicher()).spalte("SELECT jsonLogging FROM LoggingDB").value(0);
+    }
+
+    QString ausgabe;
+
+  private:
+    QProcess* dienst_ = nullptr;
+};
+
 // The user looks at the store with the sqlite3 tool, and writes a table of
 // their own, while the service writes; then the service dies. The tool must
 // not take the program for gone: the journal stays, and every line the
 // service logged before it died is in the store.
-TEST_F(Dienst, TheSqliteToolBesideTheServiceLosesNothing) {
+TEST_F(DienstMitLog, TheSqliteToolBesideTheServiceLosesNothing) {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
         GTEST_SKIP() << "no sqlite3 tool";
     }
-    zeitrafferStarten();
-    simulatorStarten();
-    Config c = Config::create();
-    c.zyklus = 1;  // a battery line every program minute
-    DBservice::schreibe(sammlungen::ConfigDB, c);
-    const QString speicher = QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite"));
-
-    QProcess& p =
-        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
-    QString ausgabe;
-    const auto zeilenSeit = [&](qsizetype n) {
-        return warteBis([&] {
-            ausgabe += QString::fromUtf8(p.readAllStandardError());
-            return geloggt(ausgabe).size() >= n;
-        });
-    };
-    ASSERT_TRUE(zeilenSeit(2)) << ausgabe.toStdString();
+    QProcess& p = starteMitLog();
+    ASSERT_TRUE(logzeilenNach(jetzt(), 2)) << ausgabe.toStdString();
 
     const auto werkzeug = [&](const QString& sql) {
         QProcess t;
         t.start(QStringLiteral("sqlite3"),
-                {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), speicher, sql});
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), speicher(), sql});
         EXPECT_TRUE(t.waitForFinished(20000));
         EXPECT_EQ(t.exitCode(), 0) << t.readAllStandardError().toStdString();
         return QString::fromUtf8(t.readAllStandardOutput()).trimmed();
@@ -518,21 +546,20 @@ TEST_F(Dienst, TheSqliteToolBesideTheServiceLosesNothing) {
     werkzeug(
         QStringLiteral("CREATE TABLE IF NOT EXISTS Notizen (t TEXT);"
                        " INSERT INTO Notizen VALUES ('meine');"));
-    EXPECT_TRUE(QFileInfo::exists(speicher + QStringLiteral("-wal")))
+    EXPECT_TRUE(QFileInfo::exists(speicher() + QStringLiteral("-wal")))
         << "the tool took the running service for gone and removed its journal";
 
-    const qsizetype vorher = geloggt(ausgabe).size();
-    ASSERT_TRUE(zeilenSeit(vorher + 3)) << ausgabe.toStdString();
+    ASSERT_TRUE(logzeilenNach(jetzt(), 3)) << ausgabe.toStdString();
     ::kill(pid_t(p.processId()), SIGKILL);
     ASSERT_TRUE(beendet(p));
     ausgabe += QString::fromUtf8(p.readAllStandardError());
 
-    Fremd f(speicher);
-    const QString gespeichert = f.spalte("SELECT jsonLogging FROM LoggingDB").value(0);
+    const QString gespeichert = gespeicherterLog();
     for (const QString& zeile : geloggt(ausgabe)) {
         EXPECT_TRUE(gespeichert.contains(zeile)) << "lost: " << zeile.toStdString();
     }
-    EXPECT_EQ(f.spalte("SELECT t FROM Notizen"), QStringList{QStringLiteral("meine")});
+    EXPECT_EQ(Fremd(speicher()).spalte("SELECT t FROM Notizen"),
+              QStringList{QStringLiteral("meine")});
 }
 
 // Another program holds the store locked while the service starts, longer
@@ -626,36 +653,22 @@ struct SignalFall {
     bool bisZumEnde;  // ... and keeps it through the end
 };
 
-class SignalBeiAusstehendem : public Dienst, public ::testing::WithParamInterface<SignalFall> {};
+class SignalBeiAusstehendem : public DienstMitLog,
+                              public ::testing::WithParamInterface<SignalFall> {};
 
 TEST_P(SignalBeiAusstehendem, EveryChangeIsStoredOrKeptAside) {
     const SignalFall& fall = GetParam();
-    zeitrafferStarten();
-    simulatorStarten();
-    Config c = Config::create();
-    c.zyklus = 1;
-    DBservice::schreibe(sammlungen::ConfigDB, c);
-    const QString speicher = QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite"));
-    const QString datei = speicher + QStringLiteral(".pending");
-
-    QProcess& p =
-        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
-    QString ausgabe;
-    const auto zeilen = [&](qsizetype n) {
-        return warteBis([&] {
-            ausgabe += QString::fromUtf8(p.readAllStandardError());
-            return geloggt(ausgabe).size() >= n;
-        });
-    };
-    ASSERT_TRUE(zeilen(2)) << ausgabe.toStdString();
+    const QString datei = speicher() + QStringLiteral(".pending");
+    QProcess& p = starteMitLog();
+    ASSERT_TRUE(logzeilenNach(jetzt(), 2)) << ausgabe.toStdString();
     std::unique_ptr<Fremd> fremd;
     if (fall.gesperrt) {
-        fremd = std::make_unique<Fremd>(speicher);
+        fremd = std::make_unique<Fremd>(speicher());
         fremd->sql("BEGIN IMMEDIATE");
-        ASSERT_TRUE(zeilen(geloggt(ausgabe).size() + 3)) << ausgabe.toStdString();
+        ASSERT_TRUE(logzeilenNach(jetzt(), 3)) << ausgabe.toStdString();
         if (!fall.bisZumEnde) {
             fremd.reset();
-            ASSERT_TRUE(zeilen(geloggt(ausgabe).size() + 1)) << ausgabe.toStdString();
+            ASSERT_TRUE(logzeilenNach(jetzt(), 1)) << ausgabe.toStdString();
         }
     }
     ::kill(pid_t(p.processId()), fall.signal);
@@ -677,7 +690,7 @@ TEST_P(SignalBeiAusstehendem, EveryChangeIsStoredOrKeptAside) {
             EXPECT_EQ(f.permissions().toInt() & 0x0077, 0) << "owner only";
         }
     }
-    QString gespeichert = Fremd(speicher).spalte("SELECT jsonLogging FROM LoggingDB").value(0);
+    QString gespeichert = gespeicherterLog();
     for (const QString& zeile : gesagt) {
         EXPECT_TRUE(gespeichert.contains(zeile) || zurueckgelegt.contains(zeile))
             << "lost: " << zeile.toStdString();
@@ -688,7 +701,7 @@ TEST_P(SignalBeiAusstehendem, EveryChangeIsStoredOrKeptAside) {
         // The next start writes them in.
         DBservice::openDB();
         EXPECT_FALSE(QFileInfo::exists(datei));
-        gespeichert = Fremd(speicher).spalte("SELECT jsonLogging FROM LoggingDB").value(0);
+        gespeichert = gespeicherterLog();
         for (const QString& zeile : gesagt) {
             EXPECT_TRUE(gespeichert.contains(zeile)) << "not written in: " << zeile.toStdString();
         }
