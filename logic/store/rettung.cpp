@@ -53,7 +53,8 @@ sqlite3* oeffneAlt(const QString& alt) {
     const QByteArray normal = QFile::encodeName(alt);
     const QByteArray unveraenderlich = QUrl::fromLocalFile(alt).toEncoded() + "?immutable=1";
     const bool journal = QFileInfo::exists(alt + QStringLiteral("-wal"));
-    for (const QByteArray& name : journal ? QList{normal, unveraenderlich} : QList{unveraenderlich}) {
+    for (const QByteArray& name :
+         journal ? QList{normal, unveraenderlich} : QList{unveraenderlich}) {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(name.constData(), &db,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,

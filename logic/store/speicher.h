@@ -92,8 +92,8 @@ struct Speicher {
     std::shared_ptr<InstanzSperre> instanzSperre;  // held until the process ends
     // While set, a lock another program holds is waited for until then.
     std::chrono::steady_clock::time_point frist;
-    int fristMs = 0;            // how long the open and the close wait, taken at the open
-    bool schliesst = false;     // nobody hears of the close's events: the process may be ending
+    int fristMs = 0;         // how long the open and the close wait, taken at the open
+    bool schliesst = false;  // nobody hears of the close's events: the process may be ending
 
     Speicher() = default;
     Speicher(const Speicher&) = delete;
