@@ -3,23 +3,27 @@
 // the installed files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 #include "carsim.h"
 #include "core/clock.h"
+#include "fremd.h"
 #include "records/batterystatus.h"
 #include "records/config.h"
 #include "records/daciaanmeldedaten.h"
 #include "records/ladeklimakonfig.h"
 #include "records/logging.h"
+#include "records/statistik.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "testumgebung.h"
@@ -353,6 +357,72 @@ TEST_F(Dienst, StatusWithoutAUsableStoreFailsAndLeavesItAlone) {
     }
 }
 
+// A store with some records missing, at another id, or unreadable: what no
+// readable record tells is "unknown", never a default; with none at all the
+// status fails.
+TEST_F(Dienst, StatusSaysUnknownForWhatNoRecordTells) {
+    const QString speicher = QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite"));
+    const auto text = [](const Sammlung& s, int id, const std::string& t) {
+        sqlite3* db = DBservice::openDB();
+        sqlite3_exec(db, ("DELETE FROM " + std::string(s.name)).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("INSERT INTO " + std::string(s.name) + " VALUES (?, ?)").c_str(),
+                           -1, &st, nullptr);
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_text(st, 2, t.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    };
+    Config c = Config::create();
+    c.ladebegrenzung = 85;
+    BatteryStatus b = BatteryStatus::create();
+    b.batteryLevel = 62;
+    struct Fall {
+        const char* name;
+        std::function<void()> machen;
+        int status;
+        const char* aus;
+    };
+    const QString unbekannt = QStringLiteral(
+        "charging: unknown\n"
+        "limit: 85 %\n"
+        "programme: unknown\n"
+        "last query: unknown\n"
+        "last contact: unknown\n");
+    const Fall faelle[] = {
+        {"only the settings", [&] { text(sammlungen::ConfigDB, 1, c.toJson().dump()); }, 0,
+         "battery: unknown\nrange: unknown\nplug: unknown\n"},
+        {"battery at id 0, which the program never writes",
+         [&] {
+             text(sammlungen::ConfigDB, 1, c.toJson().dump());
+             text(sammlungen::BatteryStatusDB, 0, b.toJson().dump());
+         },
+         0, "battery: unknown\nrange: unknown\nplug: unknown\n"},
+        {"charge settings that do not read",
+         [&] {
+             text(sammlungen::ConfigDB, 1, c.toJson().dump());
+             text(sammlungen::LadeKlimaKonfigDB, 1, R"({"id":1,"charging":"ja"})");
+         },
+         0, "battery: unknown\nrange: unknown\nplug: unknown\n"},
+        {"no records at all", [] { DBservice::openDB(); }, 2, ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        DBservice::schliessen();
+        QFile::remove(speicher);
+        f.machen();
+        EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--status")}), f.status)
+            << fehler.toStdString();
+        if (f.status == 0) {
+            EXPECT_EQ(aus, QString::fromUtf8(f.aus) + unbekannt);
+        } else {
+            EXPECT_TRUE(aus.isEmpty()) << aus.toStdString();
+            EXPECT_TRUE(fehler.contains(QStringLiteral("holds no readable records")))
+                << fehler.toStdString();
+        }
+    }
+}
+
 // What "cmake --install" puts where, into a folder of the test's own.
 TEST_F(Dienst, InstallPutsEveryFileInItsPlace) {
     if (QDir::isAbsolutePath(QStringLiteral(KELVARO_SYSCONFDIR))) {
@@ -423,5 +493,254 @@ TEST_F(Dienst, InstallPutsEveryFileInItsPlace) {
     ASSERT_TRUE(beendet(dienstProzess));
     EXPECT_EQ(dienstProzess.exitCode(), 0);
 }
+
+// ---- The store beside other programs --------------------------------------
+
+// Lines the service says it logged ("log TEXT" on standard error), in order.
+QStringList geloggt(const QString& fehlerAusgabe) {
+    QStringList zeilen;
+    for (const QString& z : fehlerAusgabe.split(QLatin1Char('\n'))) {
+        if (z.startsWith(QStringLiteral("log "))) {
+            zeilen << z.mid(4);
+        }
+    }
+    return zeilen;
+}
+
+// The service against the simulator, writing a battery line to the log every
+// program minute; what it says on standard error gathers in `ausgabe`.
+class DienstMitLog : public Dienst {
+  protected:
+    QProcess& starteMitLog() {
+        zeitrafferStarten();
+        simulatorStarten();
+        Config c = Config::create();
+        c.zyklus = 1;
+        DBservice::schreibe(sammlungen::ConfigDB, c);
+        dienst_ =
+            &starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
+        return *dienst_;
+    }
+    // Waits until the service has logged `n` lines stamped in a later minute
+    // than `seit` (program time, which the service shares): lines it wrote
+    // after that moment, not ones it had written and not yet said.
+    bool logzeilenNach(const QDateTime& seit, qsizetype n) {
+        // "dd.MM HH:mm ..." ordered as month, day, time.
+        const auto schluessel = [](const QString& zeile) {
+            return zeile.mid(3, 2) + zeile.left(2) + zeile.mid(6, 5);
+        };
+        const QString grenze = schluessel(seit.toString(QStringLiteral("dd.MM HH:mm")));
+        return warteBis([&] {
+            ausgabe += QString::fromUtf8(dienst_->readAllStandardError());
+            qsizetype spaeter = 0;
+            for (const QString& zeile : geloggt(ausgabe)) {
+                spaeter += schluessel(zeile) > grenze ? 1 : 0;
+            }
+            return spaeter >= n;
+        });
+    }
+    QString speicher() const { return QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite")); }
+    QString gespeicherterLog() {
+        return Fremd(speicher()).spalte("SELECT jsonLogging FROM LoggingDB").value(0);
+    }
+
+    QString ausgabe;
+
+  private:
+    QProcess* dienst_ = nullptr;
+};
+
+// The user looks at the store with the sqlite3 tool, and writes a table of
+// their own, while the service writes; then the service dies. The tool must
+// not take the program for gone: the journal stays, and every line the
+// service logged before it died is in the store.
+TEST_F(DienstMitLog, TheSqliteToolBesideTheServiceLosesNothing) {
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
+        GTEST_SKIP() << "no sqlite3 tool";
+    }
+    QProcess& p = starteMitLog();
+    ASSERT_TRUE(logzeilenNach(jetzt(), 2)) << ausgabe.toStdString();
+
+    const auto werkzeug = [&](const QString& sql) {
+        QProcess t;
+        t.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), speicher(), sql});
+        EXPECT_TRUE(t.waitForFinished(20000));
+        EXPECT_EQ(t.exitCode(), 0) << t.readAllStandardError().toStdString();
+        return QString::fromUtf8(t.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(werkzeug(QStringLiteral("SELECT count(*) FROM LoggingDB;")), QStringLiteral("1"));
+    werkzeug(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Notizen (t TEXT);"
+                       " INSERT INTO Notizen VALUES ('meine');"));
+    EXPECT_TRUE(QFileInfo::exists(speicher() + QStringLiteral("-wal")))
+        << "the tool took the running service for gone and removed its journal";
+
+    ASSERT_TRUE(logzeilenNach(jetzt(), 3)) << ausgabe.toStdString();
+    ::kill(pid_t(p.processId()), SIGKILL);
+    ASSERT_TRUE(beendet(p));
+    ausgabe += QString::fromUtf8(p.readAllStandardError());
+
+    const QString gespeichert = gespeicherterLog();
+    for (const QString& zeile : geloggt(ausgabe)) {
+        EXPECT_TRUE(gespeichert.contains(zeile)) << "lost: " << zeile.toStdString();
+    }
+    EXPECT_EQ(Fremd(speicher()).spalte("SELECT t FROM Notizen"),
+              QStringList{QStringLiteral("meine")});
+}
+
+// Another program holds the store locked while the service starts, longer
+// than the service waits for it, and lets go while it runs. The service runs
+// without the records it could not read, writes nothing over them and says so.
+struct SperreBeimStart {
+    const char* name;
+    const char* vorher;  // the other program's set-up, before the lock
+    const char* sperre;  // taken before the service starts, held for a while
+};
+
+class SperreBeimStartFall : public Dienst, public ::testing::WithParamInterface<SperreBeimStart> {};
+
+TEST_P(SperreBeimStartFall, EveryStoredRecordStaysAsItWas) {
+    zeitrafferStarten();
+    simulatorStarten();
+    DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
+    d.vin = QStringLiteral("VF1AG000012345678");
+    DBservice::schreibe(sammlungen::DaciaAnmeldedatenDB, d);
+    LadeKlimaKonfig k = LadeKlimaKonfig::create();
+    k.ladeProgrammArt = LadeProgrammArt::Beenden_am;
+    k.ladenDatumZeit = jetzt().addDays(1);
+    k.wiederholungLadeprogramm = true;
+    k.letzteAbfrage = jetzt().addSecs(-120);
+    DBservice::schreibe(sammlungen::LadeKlimaKonfigDB, k);
+    Statistik s = Statistik::create();
+    s.fahrtListe.assign(8, Fahrt::create());
+    for (int i = 0; i < 8; ++i) {
+        s.fahrtListe[size_t(i)].kmStandBeiLadung = 1000 + 100 * i;
+    }
+    DBservice::schreibe(sammlungen::StatistikDB, s);
+    Config c = Config::create();
+    c.zyklus = 1;
+    DBservice::schreibe(sammlungen::ConfigDB, c);
+    DBservice::schreibe(sammlungen::LoggingDB, Logging{{QStringLiteral("10.03 11:00 alt")}});
+    DBservice::schliessen();
+    const QString speicher = QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite"));
+
+    auto fremd = std::make_unique<Fremd>(speicher);
+    fremd->sql(GetParam().vorher);
+    const QStringList vorher = fremd->alles();
+    ASSERT_GE(vorher.size(), 5) << vorher.join('\n').toStdString();
+    fremd->sql(GetParam().sperre);
+
+    QProcess& p =
+        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
+    QString ausgabe;
+    const auto programmMinuten = [&](int n) {
+        const QDateTime bis = jetzt().addSecs(60 * n);
+        warteBis([&] {
+            ausgabe += QString::fromUtf8(p.readAllStandardError());
+            return jetzt() >= bis || p.state() == QProcess::NotRunning;
+        });
+    };
+    // Held for longer than the service waits for it at its start.
+    ASSERT_TRUE(warteBis([&] {
+        ausgabe += QString::fromUtf8(p.readAllStandardError());
+        return ausgabe.contains(QStringLiteral("gesperrt"));
+    })) << ausgabe.toStdString();
+    programmMinuten(5);
+    fremd.reset();  // the other program lets go
+    programmMinuten(5);
+    ASSERT_EQ(p.state(), QProcess::Running) << ausgabe.toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(beendet(p, 30000));
+    ausgabe += QString::fromUtf8(p.readAllStandardError());
+
+    EXPECT_EQ(Fremd(speicher).alles().join('\n').toStdString(), vorher.join('\n').toStdString())
+        << ausgabe.toStdString();
+    EXPECT_EQ(ausgabe.count(QStringLiteral("store read-only")), 1) << "the event, told once";
+    // What the run changed was made without the records: kept for the user,
+    // and the exit status says it was not stored.
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_TRUE(QFileInfo::exists(speicher + QStringLiteral(".pending")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, SperreBeimStartFall,
+    ::testing::Values(SperreBeimStart{"OhneWal", "PRAGMA journal_mode=DELETE", "BEGIN EXCLUSIVE"},
+                      SperreBeimStart{"WalExklusiv", "PRAGMA locking_mode=EXCLUSIVE",
+                                      "BEGIN EXCLUSIVE; SELECT count(*) FROM ConfigDB; COMMIT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The service ends on a signal while changes may be pending because another
+// program holds the store: every change is either in the store or in the file
+// beside it, and the exit status says which. The next start writes the file in.
+struct SignalFall {
+    const char* name;
+    int signal;
+    bool gesperrt;    // another program holds the store locked while log lines come in
+    bool bisZumEnde;  // ... and keeps it through the end
+};
+
+class SignalBeiAusstehendem : public DienstMitLog,
+                              public ::testing::WithParamInterface<SignalFall> {};
+
+TEST_P(SignalBeiAusstehendem, EveryChangeIsStoredOrKeptAside) {
+    const SignalFall& fall = GetParam();
+    const QString datei = speicher() + QStringLiteral(".pending");
+    QProcess& p = starteMitLog();
+    ASSERT_TRUE(logzeilenNach(jetzt(), 2)) << ausgabe.toStdString();
+    std::unique_ptr<Fremd> fremd;
+    if (fall.gesperrt) {
+        fremd = std::make_unique<Fremd>(speicher());
+        fremd->sql("BEGIN IMMEDIATE");
+        ASSERT_TRUE(logzeilenNach(jetzt(), 3)) << ausgabe.toStdString();
+        if (!fall.bisZumEnde) {
+            fremd.reset();
+            ASSERT_TRUE(logzeilenNach(jetzt(), 1)) << ausgabe.toStdString();
+        }
+    }
+    ::kill(pid_t(p.processId()), fall.signal);
+    ASSERT_TRUE(beendet(p, 30000));
+    ausgabe += QString::fromUtf8(p.readAllStandardError());
+    fremd.reset();
+    const QStringList gesagt = geloggt(ausgabe);
+    ASSERT_FALSE(gesagt.isEmpty());
+
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    const bool beiseite = fall.gesperrt && fall.bisZumEnde;
+    EXPECT_EQ(p.exitCode(), beiseite ? 3 : 0) << ausgabe.toStdString();
+    EXPECT_EQ(QFileInfo::exists(datei), beiseite);
+    QString zurueckgelegt;
+    {
+        QFile f(datei);
+        if (f.open(QIODevice::ReadOnly)) {
+            zurueckgelegt = QString::fromUtf8(f.readAll());
+            EXPECT_EQ(f.permissions().toInt() & 0x0077, 0) << "owner only";
+        }
+    }
+    QString gespeichert = gespeicherterLog();
+    for (const QString& zeile : gesagt) {
+        EXPECT_TRUE(gespeichert.contains(zeile) || zurueckgelegt.contains(zeile))
+            << "lost: " << zeile.toStdString();
+    }
+    if (beiseite) {
+        EXPECT_FALSE(gespeichert.contains(gesagt.last())) << "the lock really held it back";
+        EXPECT_TRUE(ausgabe.contains(datei)) << "the service says where";
+        // The next start writes them in.
+        DBservice::openDB();
+        EXPECT_FALSE(QFileInfo::exists(datei));
+        gespeichert = gespeicherterLog();
+        for (const QString& zeile : gesagt) {
+            EXPECT_TRUE(gespeichert.contains(zeile)) << "not written in: " << zeile.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, SignalBeiAusstehendem,
+    ::testing::Values(SignalFall{"SigtermNichtsAusstehend", SIGTERM, false, false},
+                      SignalFall{"SigtermGesperrtBisZumEnde", SIGTERM, true, true},
+                      SignalFall{"SigintGesperrtBisZumEnde", SIGINT, true, true},
+                      SignalFall{"SigintSperreVorDemEndeWeg", SIGINT, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -209,6 +209,7 @@ TEST_F(EinstellungenTest, MeldungsschalterGeltenNurFuerDieseInstallation) {
         {LokalerSchluessel::meldungBefehlAufgegeben, true},
         {LokalerSchluessel::meldungCloudUnerreichbar, true},
         {LokalerSchluessel::meldungCloudErreichbar, true},
+        {LokalerSchluessel::meldungSpeicher, true},
     };
     lokaleEinstellungen::setze(LokalerSchluessel::meldungProgrammLadestart, false);
     // A hand-edited value that is no truth value reads as the default.

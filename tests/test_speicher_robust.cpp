@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <functional>
 
+#include "core/laufzeit.h"
+#include "fremd.h"
 #include "store/dbservice.h"
 #include "store/instanzsperre.h"
 #include "store/ladedaten.h"
@@ -22,41 +24,28 @@ namespace {
 
 class Robust : public KelvaroTest {
   protected:
+    void SetUp() override {
+        KelvaroTest::SetUp();
+        kurzeFrist();
+    }
+    // A lock at the open or the close is waited for a little, not for seconds.
+    static void kurzeFrist() { laufzeit().speicherFristMs = 200; }
+
     QString pfad() const { return dir.filePath(QStringLiteral("kelvaro.sqlite")); }
 
-    // Another program's connection to the store file, as the sqlite3 tool would open it.
-    struct Fremd {
-        sqlite3* db = nullptr;
-        explicit Fremd(const QString& pfad) {
-            sqlite3_open(QFile::encodeName(pfad).constData(), &db);
-            sqlite3_busy_timeout(db, 2000);
-        }
-        ~Fremd() { sqlite3_close(db); }
-        void sql(const std::string& s) {
-            char* meldung = nullptr;
-            ASSERT_EQ(sqlite3_exec(db, s.c_str(), nullptr, nullptr, &meldung), SQLITE_OK)
-                << s << ": " << (meldung ? meldung : "");
-        }
-        // The rows of one column, in rowid order; empty when the table is missing.
-        QStringList spalte(const std::string& abfrage) {
-            QStringList werte;
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, abfrage.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                    werte << QString::fromUtf8(z ? z : "");
-                }
-            }
-            sqlite3_finalize(st);
-            return werte;
-        }
-    };
-
+  protected:
     // Ends the run as the process would, keeping the documents directory.
     void neuerLauf() {
         globals::reset();
         globals::appDocumentsPath = dir.path();
         setzeUhr(uhr_);
+        kurzeFrist();
+    }
+
+    QString zurueckgelegt() const { return pfad() + QStringLiteral(".pending"); }
+    QStringList nichtUebernommen() {
+        return QDir(dir.path())
+            .entryList({QStringLiteral("kelvaro.sqlite.unapplied-*")}, QDir::Files);
     }
 
     QByteArray inhalt(const QString& datei) {
@@ -149,33 +138,56 @@ INSTANTIATE_TEST_SUITE_P(DateiOderOrdner, NurLesbar, ::testing::Values(false, tr
 struct Unlesbar {
     const char* name;
     std::function<QByteArray(const QByteArray& gesund)> machen;
+    // What still reads and comes over into the fresh store.
+    bool einstellungen;
+    bool anmeldung;
+    bool programm;
+    bool log;
 };
 
 class UnlesbareDatei : public Robust, public ::testing::WithParamInterface<Unlesbar> {};
 
-TEST_P(UnlesbareDatei, IsRenamedAsideAndAFreshStoreIsMade) {
+TEST_P(UnlesbareDatei, IsRenamedAsideAndWhatStillReadsComesOver) {
+    const Unlesbar& fall = GetParam();
     globals::config->zyklus = 7;
+    globals::daciaAnmeldedaten->daciaName = QStringLiteral("ich@example.org");
+    globals::daciaAnmeldedaten->vin = QStringLiteral("VF1AG000012345678");
+    globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beenden_am;
+    globals::ladeKlimaKonfig->ladenDatumZeit = start().addDays(1);
+    // The log comes last and is long: its pages are the last of the file.
     for (int i = 0; i < 400; ++i) {
         globals::logging->verbindungen << QStringLiteral("10.03 12:00 Zeile %1").arg(i);
     }
-    for (const char* key : {"config", "logging", "statistik", "extern", "ladeKlimaKonfig"}) {
+    const DaciaAnmeldedaten anmeldung = *globals::daciaAnmeldedaten;
+    const LadeKlimaKonfig programm = *globals::ladeKlimaKonfig;
+    for (const char* key :
+         {"config", "daciaAnmeldedaten", "statistik", "extern", "ladeKlimaKonfig", "logging"}) {
         warte(speicherDaten(QString::fromLatin1(key)));
     }
     neuerLauf();
-    const QByteArray kaputt = GetParam().machen(inhalt(pfad()));
+    const QByteArray kaputt = fall.machen(inhalt(pfad()));
     {
         QFile f(pfad());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(kaputt);
     }
 
-    EXPECT_NO_THROW(warte(ladeDaten(QStringLiteral("config"))));
-    EXPECT_EQ(globals::config->zyklus, Config::create().zyklus);
+    for (const char* key : {"config", "daciaAnmeldedaten", "ladeKlimaKonfig", "logging"}) {
+        EXPECT_NO_THROW(warte(ladeDaten(QString::fromLatin1(key))));
+    }
+    EXPECT_EQ(globals::config->zyklus, fall.einstellungen ? 7 : Config::create().zyklus);
+    EXPECT_EQ(*globals::daciaAnmeldedaten,
+              fall.anmeldung ? anmeldung : DaciaAnmeldedaten::create());
+    EXPECT_EQ(globals::ladeKlimaKonfig->ladeProgrammArt,
+              fall.programm ? programm.ladeProgrammArt : LadeKlimaKonfig::create().ladeProgrammArt);
+    EXPECT_EQ(globals::logging->verbindungen.size(), fall.log ? 400 : 0);
     const QStringList beiseite = beiseiteGelegt();
-    ASSERT_EQ(beiseite.size(), 1);
+    ASSERT_EQ(beiseite.size(), 1) << beiseite.join(' ').toStdString();
     EXPECT_EQ(inhalt(dir.filePath(beiseite.first())), kaputt) << "kept as it was";
     EXPECT_EQ(beiseite.first(), QStringLiteral("kelvaro.sqlite.unreadable-20260310-120000"));
     EXPECT_TRUE(hinweisEnthaelt(dir.filePath(beiseite.first()))) << "the user is told where";
+    EXPECT_EQ(hinweisEnthaelt(QStringLiteral("übernommen: ConfigDB")), fall.einstellungen)
+        << DBservice::hinweise().join('\n').toStdString();
 
     globals::config->zyklus = 5;
     warte(speicherDaten(QStringLiteral("config")));
@@ -192,11 +204,19 @@ INSTANTIATE_TEST_SUITE_P(Faelle, UnlesbareDatei,
                                                             m.append(char((i * 7919) % 251));
                                                         }
                                                         return m;
-                                                    }},
+                                                    },
+                                                    false, false, false, false},
+                                           // The tables come first, in the order they were made.
                                            Unlesbar{"Halbiert",
                                                     [](const QByteArray& gesund) {
                                                         return gesund.left(gesund.size() / 2);
-                                                    }}),
+                                                    },
+                                                    true, true, false, false},
+                                           Unlesbar{"OhneLetzteSeite",
+                                                    [](const QByteArray& gesund) {
+                                                        return gesund.left(gesund.size() - 4096);
+                                                    },
+                                                    true, true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Tables of the wrong shape ---------------------------------------------
@@ -377,6 +397,137 @@ TEST_F(Robust, ReadableDocumentsAreNotKept) {
     warte(speicherDaten(QStringLiteral("config")));
     warte(speicherDaten(QStringLiteral("statistik")));
     EXPECT_EQ(Fremd(pfad()).spalte("SELECT count(*) FROM UnlesbareDokumente"), QStringList{"0"});
+}
+
+// ---- What is pending at the end -------------------------------------------
+
+// The close waits a while for a lock; what still cannot be written goes to a
+// file beside the store, which the next start writes in, but only over the
+// documents its changes were made from.
+struct AmEnde {
+    const char* name;
+    // What another program does between the two runs; it may hold its lock
+    // on through the next start.
+    std::function<std::unique_ptr<Fremd>(const QString& pfad)> dazwischen;
+    bool konfigUebernommen;  // the settings change is written at the next start
+};
+
+class AmEndeGesperrt : public Robust, public ::testing::WithParamInterface<AmEnde> {};
+
+TEST_P(AmEndeGesperrt, WhatCannotBeWrittenIsKeptAndWrittenAtTheNextStart) {
+    const AmEnde& fall = GetParam();
+    globals::config->zyklus = 7;
+    warte(speicherDaten(QStringLiteral("config")));
+    {
+        Fremd f(pfad());
+        f.sql("BEGIN IMMEDIATE");
+        globals::config->zyklus = 9;
+        warte(speicherDaten(QStringLiteral("config")));
+        warte(insertElement(QStringLiteral("am Ende")));
+        EXPECT_EQ(DBservice::ausstehend(), 2);
+        EXPECT_EQ(DBservice::schliessen(), Schlussstand::beiseitegelegt);
+        f.sql("ROLLBACK");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(zurueckgelegt()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "it holds the credentials too, were they pending";
+
+    auto fremd = fall.dazwischen(pfad());
+    neuerLauf();
+    warte(ladeDaten(QStringLiteral("config")));
+    warte(ladeDaten(QStringLiteral("logging")));
+    EXPECT_EQ(globals::logging->verbindungen.first(), "10.03 12:00 am Ende");
+    if (fremd) {
+        // Still locked: the kept changes hold for this run, and wait.
+        EXPECT_EQ(globals::config->zyklus, 9);
+        EXPECT_TRUE(QFileInfo::exists(zurueckgelegt()));
+        fremd.reset();
+        uhr().vorstellen(60);
+        warte(speicherDaten(QStringLiteral("arbeitsdaten")));
+    }
+    EXPECT_EQ(DBservice::ausstehend(), 0);
+    EXPECT_FALSE(QFileInfo::exists(zurueckgelegt()));
+    Fremd f(pfad());
+    EXPECT_TRUE(f.spalte("SELECT jsonLogging FROM LoggingDB").value(0).contains("am Ende"));
+    EXPECT_TRUE(hinweisEnthaelt(QStringLiteral("jetzt gespeichert")));
+    const QStringList beiseite = nichtUebernommen();
+    if (fall.konfigUebernommen) {
+        EXPECT_EQ(globals::config->zyklus, 9);
+        EXPECT_TRUE(beiseite.isEmpty());
+    } else {
+        EXPECT_EQ(globals::config->zyklus, 12) << "the other program's change stays";
+        ASSERT_EQ(beiseite.size(), 1);
+        EXPECT_TRUE(inhalt(dir.filePath(beiseite.first())).contains("\\\"zyklus\\\":9"));
+        EXPECT_TRUE(hinweisEnthaelt(dir.filePath(beiseite.first())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, AmEndeGesperrt,
+    ::testing::Values(AmEnde{"Unveraendert", [](const QString&) { return nullptr; }, true},
+                      AmEnde{"AndersGeschrieben",
+                             [](const QString& pfad) {
+                                 Config c = Config::create();
+                                 c.zyklus = 12;
+                                 Fremd(pfad).sql("UPDATE ConfigDB SET jsonConfig = '" +
+                                                 c.toJson().dump() + "'");
+                                 return std::unique_ptr<Fremd>();
+                             },
+                             false},
+                      AmEnde{"NochGesperrt",
+                             [](const QString& pfad) {
+                                 auto f = std::make_unique<Fremd>(pfad);
+                                 f->sql("BEGIN IMMEDIATE");
+                                 return f;
+                             },
+                             true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run that could not read the store at its start writes nothing over it,
+// not even at its end or through the next start: what it changed was made
+// from defaults.
+TEST_F(Robust, ARunThatCouldNotReadWritesNothingOverTheStore) {
+    globals::config->zyklus = 7;
+    globals::daciaAnmeldedaten->vin = QStringLiteral("VF1AG000012345678");
+    warte(speicherDaten(QStringLiteral("config")));
+    warte(speicherDaten(QStringLiteral("daciaAnmeldedaten")));
+    neuerLauf();
+    const auto gespeichert = [&] {
+        return Fremd(pfad()).spalte(
+            "SELECT jsonConfig FROM ConfigDB UNION ALL SELECT jsonDaciaAnmeldedaten FROM "
+            "DaciaAnmeldedatenDB");
+    };
+    const QStringList vorher = gespeichert();
+    std::vector<Ereignis> gemeldet;
+    setzeEreignisempfaenger([&](Ereignis e, const QString&) { gemeldet.push_back(e); });
+    {
+        Fremd f(pfad());
+        f.sql("PRAGMA journal_mode=DELETE");
+        f.sql("BEGIN EXCLUSIVE");
+        warte(ladeDaten(QStringLiteral("config")));
+        warte(ladeDaten(QStringLiteral("daciaAnmeldedaten")));
+        EXPECT_EQ(globals::config->zyklus, Config::create().zyklus) << "nothing could be read";
+        EXPECT_TRUE(DBservice::nurLesbar());
+        EXPECT_TRUE(hinweisEnthaelt(QStringLiteral("gesperrt")));
+        EXPECT_EQ(gemeldet, std::vector<Ereignis>{Ereignis::speicherNurLesbar});
+        globals::daciaAnmeldedaten->id_token = QStringLiteral("neu");
+        warte(speicherDaten(QStringLiteral("daciaAnmeldedaten")));
+        warte(insertElement(QStringLiteral("Programmneustart")));
+    }
+    // The lock is gone; the run still writes nothing, and keeps its changes aside.
+    warte(speicherDaten(QStringLiteral("arbeitsdaten")));
+    EXPECT_EQ(DBservice::schliessen(), Schlussstand::beiseitegelegt);
+    EXPECT_EQ(gespeichert(), vorher);
+
+    neuerLauf();
+    warte(ladeDaten(QStringLiteral("config")));
+    warte(ladeDaten(QStringLiteral("daciaAnmeldedaten")));
+    EXPECT_EQ(globals::config->zyklus, 7);
+    EXPECT_EQ(globals::daciaAnmeldedaten->vin, "VF1AG000012345678");
+    EXPECT_EQ(gespeichert(), vorher);
+    EXPECT_FALSE(QFileInfo::exists(zurueckgelegt()));
+    ASSERT_EQ(nichtUebernommen().size(), 1) << "kept for the user, never applied";
+    EXPECT_TRUE(hinweisEnthaelt(dir.filePath(nichtUebernommen().first())));
 }
 
 // ---- One instance per store ------------------------------------------------

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
@@ -97,9 +99,27 @@ TEST_F(Store, UnreadableClimateDocumentDoesNotStopLoading) {
     EXPECT_EQ(globals::autoInfos->hvacStatus.hvacStatus, "off");
 }
 
-TEST_F(Store, StoreFailureReachesTheCaller) {
-    globals::appDocumentsPath = QStringLiteral("/proc/kelvaro-gibt-es-nicht");
-    EXPECT_THROW(warte(speicherDaten(QStringLiteral("config"))), SpeicherFehler);
+// A documents path that cannot be a folder (a file, say): the program runs
+// on, keeps its changes for the run, and the user is told.
+TEST_F(Store, StoreThatCannotBeMadeRunsInMemoryAndSaysSo) {
+    std::vector<std::pair<Ereignis, QString>> gemeldet;
+    setzeEreignisempfaenger([&](Ereignis e, const QString& t) { gemeldet.emplace_back(e, t); });
+    const QString ordner = QStringLiteral("/proc/kelvaro-gibt-es-nicht");
+    globals::appDocumentsPath = ordner;
+    globals::config->zyklus = 4;
+    EXPECT_NO_THROW(warte(speicherDaten(QStringLiteral("config"))));
+    globals::config->zyklus = 9;
+    warte(ladeDaten(QStringLiteral("config")));
+    EXPECT_EQ(globals::config->zyklus, 4);
+    EXPECT_TRUE(DBservice::nurLesbar());
+    const auto stoerung = DBservice::stoerung();
+    ASSERT_TRUE(stoerung.has_value());
+    EXPECT_EQ(stoerung->art, Ereignis::speicherNurLesbar);
+    EXPECT_EQ(stoerung->text, ordner);
+    EXPECT_EQ(gemeldet,
+              (std::vector<std::pair<Ereignis, QString>>{{Ereignis::speicherNurLesbar, ordner}}))
+        << "told once";
+    EXPECT_EQ(DBservice::schliessen(), Schlussstand::verloren);
 }
 
 // Statements the store runs, by their first words, as SQLite sees them.

@@ -1,22 +1,28 @@
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <vector>
 
 #include "cycle/sequenzen.h"
 #include "fenstermitauto.h"
+#include "fremd.h"
 #include "l10n/localization_extension.h"
 #include "records/ladeklimakonfig.h"
 #include "shell/benachrichtiger.h"
 #include "shell/benachrichtigungen.h"
 #include "shell/lokaleeinstellungen.h"
 #include "shell/myapp.h"
+#include "shell/myhomepage.h"
+#include "shell/speicheranzeige.h"
 #include "shell/tray.h"
 #include "shell/traysymbol.h"
 #include "store/dbservice.h"
+#include "store/logeintrag.h"
 
 void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -252,6 +258,11 @@ TEST_F(TrayTest, JedeArtEinmalProEreignis) {
         {Ereignis::cloudUnerreichbar, "10.03.2026 11:00", "Cloud unreachable for an hour",
          "Last DS Contact: 10.03.2026 11:00"},
         {Ereignis::cloudErreichbar, "", "Cloud reachable again", ""},
+        {Ereignis::speicherGesperrt, "/home/a/Documents/kelvaro.sqlite",
+         "Data locked by another program, changes are held back",
+         "/home/a/Documents/kelvaro.sqlite"},
+        {Ereignis::speicherWiederGut, "/home/a/Documents/kelvaro.sqlite",
+         "Saving works again, all changes saved", "/home/a/Documents/kelvaro.sqlite"},
     };
     for (const auto& f : faelle) {
         const QString text = QString::fromUtf8(f.text);
@@ -312,12 +323,57 @@ TEST_F(TrayTest, OhneTrayNurWennDerBenachrichtigerZeigenKann) {
     garNichts.zeige(QStringLiteral("t"), QStringLiteral("x"));
 }
 
+// Trouble with the store after the start: the home screen says so for as long
+// as it lasts (also when it began before the window was there), and each kind
+// is notified once, as is its end.
+TEST_F(TrayTest, SpeicherproblemZeigtDasFensterUndMeldetEsEinmal) {
+    auto fremd = std::make_unique<Fremd>(DBservice::dateiPfad());
+    fremd->sql("BEGIN IMMEDIATE");
+    warte(insertElement(QStringLiteral("gesperrt")));
+
+    Mitschrift& m = baue(true);
+    auto* anzeige = app_->home()->findChild<Speicheranzeige*>();
+    ASSERT_NE(anzeige, nullptr);
+    EXPECT_TRUE(anzeige->isVisible()) << "the trouble began before the window";
+    EXPECT_EQ(anzeige->art(), Ereignis::speicherGesperrt);
+    const QStringList texte = [&] {
+        QStringList t;
+        for (const QLabel* l : anzeige->findChildren<QLabel*>()) {
+            t << l->text();
+        }
+        return t;
+    }();
+    EXPECT_TRUE(texte.contains("Data locked by another program, changes are held back"));
+    EXPECT_TRUE(texte.contains(DBservice::dateiPfad()));
+
+    uhr().vorstellen(60);
+    warte(insertElement(QStringLiteral("noch gesperrt")));
+    EXPECT_TRUE(m.gezeigt.empty()) << "the same trouble is not told again";
+
+    fremd.reset();
+    uhr().vorstellen(60);
+    warte(insertElement(QStringLiteral("frei")));
+    EXPECT_FALSE(anzeige->isVisible());
+    ASSERT_EQ(m.gezeigt.size(), 1u);
+    EXPECT_EQ(m.gezeigt[0].first, "Saving works again, all changes saved");
+    EXPECT_EQ(DBservice::ausstehend(), 0);
+
+    // A kind told while the window is there shows at once.
+    melde(Ereignis::speicherVoll, QStringLiteral("/x"));
+    EXPECT_TRUE(anzeige->isVisible());
+    EXPECT_EQ(anzeige->art(), Ereignis::speicherVoll);
+    ASSERT_EQ(m.gezeigt.size(), 2u);
+    EXPECT_EQ(m.gezeigt[1].first, "Disk full, changes are held back");
+}
+
 TEST_F(OhneAuto, TexteInAllenSprachen) {
     for (const char* code : {"de", "en", "es", "fr", "pl", "ro"}) {
         sprache(QString::fromLatin1(code));
         for (const Ereignis e :
              {Ereignis::ladegrenzeErreicht, Ereignis::programmLadestart, Ereignis::befehlAufgegeben,
-              Ereignis::cloudUnerreichbar, Ereignis::cloudErreichbar}) {
+              Ereignis::cloudUnerreichbar, Ereignis::cloudErreichbar, Ereignis::speicherGesperrt,
+              Ereignis::speicherVoll, Ereignis::speicherNurLesbar, Ereignis::speicherFehler,
+              Ereignis::speicherWiederGut}) {
             const auto t = Benachrichtigungen::texte(e, QStringLiteral("X1"));
             ASSERT_TRUE(t.has_value());
             EXPECT_FALSE(t->first.isEmpty()) << code;
@@ -326,7 +382,8 @@ TEST_F(OhneAuto, TexteInAllenSprachen) {
         const AppLocalizations& sp = LocalizationExtension::sp(nullptr);
         for (const QString& s :
              {sp.beenden(), sp.fensterZeigen(), sp.jetztAktualisieren(), sp.ladenStoppen(),
-              sp.laeuftImHintergrund(), sp.mitDemDesktopStarten(), sp.benachrichtigungen()}) {
+              sp.laeuftImHintergrund(), sp.mitDemDesktopStarten(), sp.benachrichtigungen(),
+              sp.speicherMeldungen()}) {
             EXPECT_FALSE(s.isEmpty()) << code;
         }
         EXPECT_TRUE(sp.autostartFehler(QStringLiteral("X2")).contains("X2")) << code;

@@ -12,6 +12,7 @@
 #include "core/ereignis.h"
 #include "cycle/minutentakt.h"
 #include "cycle/sequenzen.h"
+#include "dienst/endestatus.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/schluessel.h"
@@ -40,6 +41,16 @@ QString ereignisName(Ereignis e) {
             return QStringLiteral("cloud unreachable");
         case Ereignis::cloudErreichbar:
             return QStringLiteral("cloud reachable again");
+        case Ereignis::speicherGesperrt:
+            return QStringLiteral("store locked by another program, changes held back");
+        case Ereignis::speicherVoll:
+            return QStringLiteral("disk full, changes held back");
+        case Ereignis::speicherNurLesbar:
+            return QStringLiteral("store read-only, changes not written");
+        case Ereignis::speicherFehler:
+            return QStringLiteral("store write failed, changes held back");
+        case Ereignis::speicherWiederGut:
+            return QStringLiteral("store fine again, changes written");
     }
     return QStringLiteral("event");
 }
@@ -164,9 +175,9 @@ void Kopflos::pruefeEnde() {
         return;
     }
     endeWarten_.stop();
-    DBservice::schliessen();
+    const int status = endestatus(0, DBservice::schliessen());
     diagnose(QStringLiteral("kelvaro: ended"));
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 void Kopflos::zeigeNeueLogZeilen() {

@@ -20,7 +20,8 @@ class Kopflos {
     Kopflos(const Kopflos&) = delete;
     Kopflos& operator=(const Kopflos&) = delete;
 
-    // Runs until a signal ends it; the exit status: 0 after a clean end.
+    // Runs until a signal ends it; the exit status: 0 after a clean end, 3
+    // when changes could not be written to the store by then.
     int ausfuehren();
 
   private:

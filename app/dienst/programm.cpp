@@ -8,6 +8,7 @@
 
 #include "core/async.h"
 #include "core/ausgabe.h"
+#include "dienst/endestatus.h"
 #include "server/mongodb.h"
 #include "shell/myapp.h"
 #include "shell/neustart.h"
@@ -56,12 +57,12 @@ int fenster(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
     const int ergebnis = QApplication::exec();
 
     anwendung.reset();
+    // The store goes first, so that a restarted process finds it free.
+    const Schlussstand stand = DBservice::schliessen();
     if (neustart::angefordert()) {
-        // The store and its lock go first, so that the new process finds them free.
-        DBservice::schliessen();
         neustart::ausfuehren();
     }
-    return ergebnis;
+    return endestatus(ergebnis, stand);
 }
 
 }  // namespace

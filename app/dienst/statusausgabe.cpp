@@ -38,11 +38,14 @@ class Lesezugang {
     bool ok() const { return ok_; }
     const QString& fehler() const { return fehler_; }
 
-    // The record of a collection; none when the store holds no document of it.
+    // The record of a collection's document (id 1, as the program writes
+    // it); none when there is none, when it cannot be read now, or when the
+    // record's reader would not keep all of it (it fell back to defaults):
+    // a default is no value the program ever received.
     template <class T>
     std::optional<T> lies(const Sammlung& s) {
         const std::string sql =
-            std::string("SELECT \"") + s.spalte + "\" FROM \"" + s.name + "\" ORDER BY id LIMIT 1";
+            std::string("SELECT \"") + s.spalte + "\" FROM \"" + s.name + "\" WHERE id = 1";
         sqlite3_stmt* st = nullptr;
         std::optional<T> r;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
@@ -51,9 +54,10 @@ class Lesezugang {
             const int laenge = sqlite3_column_bytes(st, 0);
             if (text) {
                 if (auto json = liesJson(std::string_view(text, size_t(laenge)))) {
-                    r = ausDokument<T>(*json);
-                } else {
-                    r = T::create();  // as the program itself reads it
+                    T record = ausDokument<T>(*json);
+                    if (bewahrt(*json, record.toJson())) {
+                        r = std::move(record);
+                    }
                 }
             }
         }
@@ -120,18 +124,39 @@ int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehl
         return 2;
     }
     const auto b = zugang.lies<BatteryStatus>(sammlungen::BatteryStatusDB);
-    const auto k = zugang.lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB)
-                       .value_or(LadeKlimaKonfig::create());
-    const auto c = zugang.lies<Config>(sammlungen::ConfigDB).value_or(Config::create());
+    const auto k = zugang.lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB);
+    const auto c = zugang.lies<Config>(sammlungen::ConfigDB);
+    if (!b && !k && !c) {
+        fehler << "kelvaro: the store " << pfad << " holds no readable records" << Qt::endl;
+        return 2;
+    }
 
     const QString unbekannt = QStringLiteral("unknown");
-    aus << "battery: " << (b ? QStringLiteral("%1 %").arg(b->batteryLevel) : unbekannt) << '\n'
-        << "range: " << (b ? QStringLiteral("%1 km").arg(b->batteryAutonomy) : unbekannt) << '\n'
-        << "plug: " << (b ? stecker(b->plugStatus, k.charging) : unbekannt) << '\n'
-        << "charging: " << (k.charging ? "yes" : "no") << '\n'
-        << "limit: " << c.ladebegrenzung << " %\n"
-        << "programme: " << programm(k, c) << '\n'
-        << "last query: " << zeit(k.letzteAbfrage) << '\n'
-        << "last contact: " << zeit(k.letzterKontakt) << Qt::endl;
+    const auto wenn = [&](bool bekannt, const auto& wert) {
+        return bekannt ? QString(wert()) : unbekannt;
+    };
+    aus << "battery: "
+        << wenn(b.has_value(), [&] { return QStringLiteral("%1 %").arg(b->batteryLevel); }) << '\n'
+        << "range: "
+        << wenn(b.has_value(), [&] { return QStringLiteral("%1 km").arg(b->batteryAutonomy); })
+        << '\n'
+        // "plugged in" may come from the charging state when the car cannot tell.
+        << "plug: "
+        << wenn(b && (k || b->plugStatus != 3),
+                [&] { return stecker(b->plugStatus, k && k->charging); })
+        << '\n'
+        << "charging: "
+        << wenn(k.has_value(), [&] { return QString::fromLatin1(k->charging ? "yes" : "no"); })
+        << '\n'
+        << "limit: "
+        << wenn(c.has_value(), [&] { return QStringLiteral("%1 %").arg(c->ladebegrenzung); })
+        << '\n'
+        << "programme: "
+        << wenn(k && (c || k->ladeProgrammArt != LadeProgrammArt::Beenden80_am),
+                [&] { return programm(*k, c.value_or(Config::create())); })
+        << '\n'
+        << "last query: " << wenn(k.has_value(), [&] { return zeit(k->letzteAbfrage); }) << '\n'
+        << "last contact: " << wenn(k.has_value(), [&] { return zeit(k->letzterKontakt); })
+        << Qt::endl;
     return 0;
 }

@@ -6,7 +6,8 @@
 
 // Reads the store in `dokumente` read-only and without the instance lock, so
 // it works beside a running window or service, and never writes it. The keys:
-// battery, range, plug, charging, limit, programme, last query, last contact.
-// Returns the exit status: 0, or 2 with one line on `fehler` when there is no
-// store or it cannot be read.
+// battery, range, plug, charging, limit, programme, last query, last contact;
+// "unknown" for what no readable record tells. Returns the exit status: 0, or
+// 2 with one line on `fehler` when there is no store, it cannot be read, or it
+// holds none of the records the lines come from.
 int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehler);

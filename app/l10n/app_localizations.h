@@ -159,6 +159,12 @@ class QWidget;
     TEXT(position)                            \
     TEXT(positionVom)                         \
     TEXT(programmLadestartMeldung)            \
+    TEXT(speicherFehlerMeldung)               \
+    TEXT(speicherGesperrtMeldung)             \
+    TEXT(speicherMeldungen)                   \
+    TEXT(speicherNurLesbarMeldung)            \
+    TEXT(speicherVollMeldung)                 \
+    TEXT(speicherWiederGutMeldung)            \
     TEXT(verbrauchPro100km)
 
 namespace kelvaro::l10n {

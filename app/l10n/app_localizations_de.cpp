@@ -139,6 +139,13 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .position = "Position:",
     .positionVom = "Position vom",
     .programmLadestartMeldung = "Ladeprogramm hat das Laden gestartet",
+    .speicherFehlerMeldung = "Speichern fehlgeschlagen, Änderungen werden zurückgehalten",
+    .speicherGesperrtMeldung =
+        "Speicher von einem anderen Programm gesperrt, Änderungen werden zurückgehalten",
+    .speicherMeldungen = "Probleme beim Speichern",
+    .speicherNurLesbarMeldung = "Speicher nur lesbar, Änderungen werden nicht gespeichert",
+    .speicherVollMeldung = "Datenträger voll, Änderungen werden zurückgehalten",
+    .speicherWiederGutMeldung = "Speichern geht wieder, alle Änderungen gespeichert",
     .verbrauchPro100km = "Verbrauch kWh/100 km",
 };
 

@@ -139,6 +139,12 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .position = "Position:",
     .positionVom = "Position as of",
     .programmLadestartMeldung = "Charging program started charging",
+    .speicherFehlerMeldung = "Saving failed, changes are held back",
+    .speicherGesperrtMeldung = "Data locked by another program, changes are held back",
+    .speicherMeldungen = "Problems saving data",
+    .speicherNurLesbarMeldung = "Data can only be read, changes are not saved",
+    .speicherVollMeldung = "Disk full, changes are held back",
+    .speicherWiederGutMeldung = "Saving works again, all changes saved",
     .verbrauchPro100km = "Consumption kWh/100 km",
 };
 

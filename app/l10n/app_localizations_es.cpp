@@ -140,6 +140,12 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .position = "Posición:",
     .positionVom = "Posición del",
     .programmLadestartMeldung = "El programa de carga ha iniciado la carga",
+    .speicherFehlerMeldung = "Error al guardar, los cambios quedan retenidos",
+    .speicherGesperrtMeldung = "Datos bloqueados por otro programa, los cambios quedan retenidos",
+    .speicherMeldungen = "Problemas al guardar los datos",
+    .speicherNurLesbarMeldung = "Los datos solo se pueden leer, los cambios no se guardan",
+    .speicherVollMeldung = "Disco lleno, los cambios quedan retenidos",
+    .speicherWiederGutMeldung = "Se puede guardar de nuevo, todos los cambios guardados",
     .verbrauchPro100km = "Consumo kWh/100 km",
 };
 

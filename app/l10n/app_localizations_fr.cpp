@@ -140,6 +140,15 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .position = "Position :",
     .positionVom = "Position du",
     .programmLadestartMeldung = "Le programme de charge a lancé la charge",
+    .speicherFehlerMeldung = "Échec de l'enregistrement, les modifications sont retenues",
+    .speicherGesperrtMeldung =
+        "Données verrouillées par un autre programme, les modifications sont retenues",
+    .speicherMeldungen = "Problèmes d'enregistrement des données",
+    .speicherNurLesbarMeldung =
+        "Données en lecture seule, les modifications ne sont pas enregistrées",
+    .speicherVollMeldung = "Disque plein, les modifications sont retenues",
+    .speicherWiederGutMeldung =
+        "L'enregistrement fonctionne de nouveau, toutes les modifications sont enregistrées",
     .verbrauchPro100km = "Consommation kWh/100 km",
 };
 

@@ -138,6 +138,12 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .position = "Pozycja:",
     .positionVom = "Pozycja z dnia",
     .programmLadestartMeldung = "Program ładowania rozpoczął ładowanie",
+    .speicherFehlerMeldung = "Zapis nie powiódł się, zmiany są wstrzymane",
+    .speicherGesperrtMeldung = "Dane zablokowane przez inny program, zmiany są wstrzymane",
+    .speicherMeldungen = "Problemy z zapisem danych",
+    .speicherNurLesbarMeldung = "Dane tylko do odczytu, zmiany nie są zapisywane",
+    .speicherVollMeldung = "Dysk pełny, zmiany są wstrzymane",
+    .speicherWiederGutMeldung = "Zapis znów działa, wszystkie zmiany zapisane",
     .verbrauchPro100km = "Zużycie kWh/100 km",
 };
 

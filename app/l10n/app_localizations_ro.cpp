@@ -140,6 +140,12 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .position = "Poziție:",
     .positionVom = "Poziția din",
     .programmLadestartMeldung = "Programul de încărcare a pornit încărcarea",
+    .speicherFehlerMeldung = "Salvarea a eșuat, modificările sunt reținute",
+    .speicherGesperrtMeldung = "Date blocate de alt program, modificările sunt reținute",
+    .speicherMeldungen = "Probleme la salvarea datelor",
+    .speicherNurLesbarMeldung = "Datele pot fi doar citite, modificările nu se salvează",
+    .speicherVollMeldung = "Disc plin, modificările sunt reținute",
+    .speicherWiederGutMeldung = "Salvarea funcționează din nou, toate modificările au fost salvate",
     .verbrauchPro100km = "Consum kWh/100 km",
 };
 

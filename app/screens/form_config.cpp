@@ -61,6 +61,7 @@ FormConfig::FormConfig(QWidget* parent)
     lokalerSchalter(sp.befehlAufgegebenMeldung(), LokalerSchluessel::meldungBefehlAufgegeben);
     lokalerSchalter(sp.cloudUnerreichbarMeldung(), LokalerSchluessel::meldungCloudUnerreichbar);
     lokalerSchalter(sp.cloudErreichbarMeldung(), LokalerSchluessel::meldungCloudErreichbar);
+    lokalerSchalter(sp.speicherMeldungen(), LokalerSchluessel::meldungSpeicher);
 }
 
 void FormConfig::zurueck() {

@@ -20,6 +20,26 @@ QString mitVorsatz(const QString& vorsatz, const QString& text) {
 
 }  // namespace
 
+QString speicherText(const AppLocalizations& sp, Ereignis ereignis) {
+    switch (ereignis) {
+        case Ereignis::speicherGesperrt:
+            return sp.speicherGesperrtMeldung();
+        case Ereignis::speicherVoll:
+            return sp.speicherVollMeldung();
+        case Ereignis::speicherNurLesbar:
+            return sp.speicherNurLesbarMeldung();
+        case Ereignis::speicherFehler:
+            return sp.speicherFehlerMeldung();
+        case Ereignis::speicherWiederGut:
+            return sp.speicherWiederGutMeldung();
+        default:
+            break;
+    }
+    return {};
+}
+
+namespace {}  // namespace
+
 Benachrichtigungen::Benachrichtigungen(std::unique_ptr<Benachrichtiger> benachrichtiger,
                                        QObject* parent)
     : QObject(parent), benachrichtiger_(std::move(benachrichtiger)) {
@@ -50,6 +70,12 @@ std::optional<std::pair<QString, QString>> Benachrichtigungen::texte(Ereignis er
                              mitVorsatz(sp.letzterKontaktDS() + QLatin1Char(' '), text)};
         case Ereignis::cloudErreichbar:
             return std::pair{sp.cloudErreichbarMeldung(), text};
+        case Ereignis::speicherGesperrt:
+        case Ereignis::speicherVoll:
+        case Ereignis::speicherNurLesbar:
+        case Ereignis::speicherFehler:
+        case Ereignis::speicherWiederGut:
+            return std::pair{speicherText(sp, ereignis), text};
         case Ereignis::neueFahrzeugdaten:
         case Ereignis::ladezustandBewertet:
             break;

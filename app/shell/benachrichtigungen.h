@@ -13,7 +13,12 @@
 
 #include "core/ereignis.h"
 
+class AppLocalizations;
 class Benachrichtiger;
+
+// What the catalogue says of a state of the store (Ereignis::speicher...); the
+// notification's title and the home screen's notice. Empty for other events.
+QString speicherText(const AppLocalizations& sp, Ereignis ereignis);
 
 class Benachrichtigungen : public QObject {
     Q_OBJECT

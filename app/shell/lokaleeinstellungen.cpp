@@ -12,12 +12,13 @@ struct Zeile {
 };
 
 // One row per key. Every notification is on until the user switches it off.
-constexpr std::array<Zeile, 6> kSchluessel{{
+constexpr std::array<Zeile, 7> kSchluessel{{
     {LokalerSchluessel::meldungLadegrenze, "meldungen/ladegrenzeErreicht", true},
     {LokalerSchluessel::meldungProgrammLadestart, "meldungen/programmLadestart", true},
     {LokalerSchluessel::meldungBefehlAufgegeben, "meldungen/befehlAufgegeben", true},
     {LokalerSchluessel::meldungCloudUnerreichbar, "meldungen/cloudUnerreichbar", true},
     {LokalerSchluessel::meldungCloudErreichbar, "meldungen/cloudErreichbar", true},
+    {LokalerSchluessel::meldungSpeicher, "meldungen/speicher", true},
     {LokalerSchluessel::hintergrundHinweisGezeigt, "fenster/hintergrundHinweisGezeigt", false},
 }};
 
@@ -77,6 +78,12 @@ std::optional<LokalerSchluessel> schalter(Ereignis ereignis) {
             return LokalerSchluessel::meldungCloudUnerreichbar;
         case Ereignis::cloudErreichbar:
             return LokalerSchluessel::meldungCloudErreichbar;
+        case Ereignis::speicherGesperrt:
+        case Ereignis::speicherVoll:
+        case Ereignis::speicherNurLesbar:
+        case Ereignis::speicherFehler:
+        case Ereignis::speicherWiederGut:
+            return LokalerSchluessel::meldungSpeicher;
         case Ereignis::neueFahrzeugdaten:
         case Ereignis::ladezustandBewertet:
             break;

@@ -15,6 +15,7 @@ enum class LokalerSchluessel {
     meldungBefehlAufgegeben,
     meldungCloudUnerreichbar,
     meldungCloudErreichbar,
+    meldungSpeicher,
     hintergrundHinweisGezeigt,
 };
 

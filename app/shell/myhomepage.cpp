@@ -26,6 +26,7 @@
 #include "shell/navigator.h"
 #include "shell/neustart.h"
 #include "shell/sichtbarkeit.h"
+#include "shell/speicheranzeige.h"
 #include "shell/symbole.h"
 #include "shell/titelleiste.h"
 #include "state/globals.h"
@@ -102,6 +103,7 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     menueKnopf_->setMenu(menue_);
     titelleiste_->setzeRechts(menueKnopf_);
     layout->addWidget(titelleiste_);
+    layout->addWidget(new Speicheranzeige(this));
 
     auto* blatt = new QScrollArea(this);
     blatt->setObjectName(QStringLiteral("kartenSpalte"));

@@ -14,6 +14,13 @@ enum class Ereignis {
     befehlAufgegeben,     // a command given up after its fourth attempt
     cloudUnerreichbar,    // the cloud has not answered for an hour
     cloudErreichbar,      // it answers again after that
+    // The store does not take the program's changes; the text says where.
+    // Each kind is told when it begins; speicherWiederGut ends any of them.
+    speicherGesperrt,   // another program holds it locked: changes wait
+    speicherVoll,       // the disk is full: changes wait
+    speicherNurLesbar,  // nothing is written in this run (read-only, locked at start, no folder)
+    speicherFehler,     // writing failed otherwise: changes wait
+    speicherWiederGut,  // every change held back is written
 };
 
 using Ereignisempfaenger = std::function<void(Ereignis, const QString& text)>;

@@ -7,8 +7,6 @@
 
 #include "core/ereignis.h"
 
-#include "core/ereignis.h"
-
 class Clock;
 struct CloudLage;
 class Fahrzeugsteuerung;
@@ -27,6 +25,7 @@ struct Laufzeit {
     int cloudZeitlimitMs = 30000;                // cloud: total deadline of one request
     std::shared_ptr<CloudLage> cloudLage;        // cloud: the runs going on, the session's standing
     std::shared_ptr<Speicher> speicher;          // store: the open local store
+    int speicherFristMs = 3000;                  // store: open and close wait this for a lock
     std::shared_ptr<ServerZugang> serverZugang;  // store: none until one is installed
     std::shared_ptr<Fahrzeugsteuerung> steuerung;  // cycle: the default one when empty
     std::shared_ptr<MinutenTakt> minutenTakt;      // cycle: the home screen's scheduler

@@ -1,8 +1,11 @@
 #include "store/dbservice.h"
 
 #include <sqlite3.h>
+#include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,7 +14,9 @@
 #include "core/ausgabe.h"
 #include "core/clock.h"
 #include "core/laufzeit.h"
+#include "store/aenderungsdatei.h"
 #include "store/logeintrag.h"
+#include "store/schluessel.h"
 #include "store/speicher.h"
 
 Speicher& speicher() {
@@ -29,6 +34,62 @@ void speicherHinweis(Speicher& s, const QString& text) {
     while (s.hinweise.size() > 50) {
         s.hinweise.removeFirst();
     }
+}
+
+namespace {
+
+Ereignis ereignisVon(SpeicherZustand z) {
+    switch (z) {
+        case SpeicherZustand::gesperrt:
+            return Ereignis::speicherGesperrt;
+        case SpeicherZustand::voll:
+            return Ereignis::speicherVoll;
+        case SpeicherZustand::nurLesbar:
+            return Ereignis::speicherNurLesbar;
+        case SpeicherZustand::fehler:
+            return Ereignis::speicherFehler;
+        case SpeicherZustand::gut:
+            break;
+    }
+    return Ereignis::speicherWiederGut;
+}
+
+int warteAufFrist(void* speicher, int) {
+    const auto* s = static_cast<const Speicher*>(speicher);
+    if (std::chrono::steady_clock::now() >= s->frist) {
+        return 0;
+    }
+    sqlite3_sleep(10);
+    return 1;
+}
+
+}  // namespace
+
+void setzeZustand(Speicher& s, SpeicherZustand neu, const QString& text) {
+    if (neu == s.zustand) {
+        return;
+    }
+    s.zustand = neu;
+    s.zustandText = text;
+    if (!s.schliesst) {
+        melde(ereignisVon(neu), text);
+    }
+}
+
+void setzeFrist(Speicher& s, int ms) {
+    if (s.db == nullptr) {
+        return;
+    }
+    if (ms <= 0) {
+        sqlite3_busy_timeout(s.db, speicherWartezeitMs);
+        return;
+    }
+    s.frist = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    fristAnwenden(s, s.db);
+}
+
+void fristAnwenden(Speicher& s, sqlite3* db) {
+    sqlite3_busy_handler(db, warteAufFrist, &s);
 }
 
 namespace {
@@ -70,10 +131,6 @@ int schritt(Speicher& s, const std::string& sql) {
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
-[[noreturn]] void fehler(sqlite3* db, const char* was) {
-    throw SpeicherFehler(std::string(was) + ": " + sqlite3_errmsg(db));
-}
-
 // The statement texts are built from our own constant names only.
 std::string auswahl(const Sammlung& s) {
     return std::string("SELECT ") + s.spalte + " FROM " + s.name + " WHERE id = 1";
@@ -95,7 +152,8 @@ bool endlich(const Json& j) {
 }
 
 // Another connection has written since this one last looked: what was read
-// may be stale. Texts not yet written still win.
+// may be stale and is read again at its next use. Texts not yet written still
+// win. When the version cannot be read now (a lock), what was read stays.
 void pruefeVersion(Speicher& s) {
     sqlite3_stmt* st = anweisung(s, "PRAGMA data_version");
     long long version = -1;
@@ -105,43 +163,60 @@ void pruefeVersion(Speicher& s) {
             version = sqlite3_column_int64(st, 0);
         }
     }
-    if (version != -1 && version == s.datenVersion) {
+    if (version == -1 || version == s.datenVersion) {
         return;
     }
     for (auto& [name, d] : s.dokumente) {
         d.bekannt = false;
-        d.gespeichert.reset();
-        d.lesbar.reset();
-        if (!d.ausstehend) {
-            d.json.reset();
-            d.datensatz.reset();
+        if (d.ausstehend) {
+            d.lesbar.reset();  // of the stored text, which may be another now
         }
     }
     s.datenVersion = version;
 }
 
-// The stored text as it is now. Throws on a store that cannot be read.
-std::optional<std::string> liesGespeichert(Speicher& s, const Sammlung& sa) {
+struct Gelesen {
+    int rc = SQLITE_OK;               // anything else: the read failed
+    std::optional<std::string> text;  // none: no document
+};
+
+// The stored text as it is now. A table the store lacks, or one of another
+// shape, holds no document; a lock or an I/O error is a read that failed.
+Gelesen liesGespeichert(Speicher& s, const Sammlung& sa) {
     sqlite3_stmt* st = anweisung(s, auswahl(sa));
     if (st == nullptr) {
-        return std::nullopt;
+        const int rc = sqlite3_errcode(s.db);
+        return {(rc & 0xff) == SQLITE_ERROR ? SQLITE_OK : rc, std::nullopt};
     }
     const Fertig fertig{st};
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         const auto* z = sqlite3_column_text(st, 0);
-        return z ? std::string(reinterpret_cast<const char*>(z),
-                               size_t(sqlite3_column_bytes(st, 0)))
-                 : std::string();
+        return {SQLITE_OK, z ? std::string(reinterpret_cast<const char*>(z),
+                                           size_t(sqlite3_column_bytes(st, 0)))
+                             : std::string()};
     }
-    if (rc != SQLITE_DONE) {
-        fehler(s.db, sa.name);
-    }
-    return std::nullopt;
+    return {rc == SQLITE_DONE ? SQLITE_OK : rc, std::nullopt};
 }
 
-// What this process knows of a collection's document, the store's text read
-// when nothing is known.
+// A document this run could not read even once: whatever the run does with
+// it comes from defaults and must never be written over the stored one.
+void unlesbarFuerDiesenLauf(Speicher& s, const Sammlung& sa, int rc) {
+    s.lesefehler = true;
+    if (s.nurLesbar) {
+        return;
+    }
+    s.nurLesbar = true;
+    speicherHinweis(
+        s, QStringLiteral("Der Speicher %1 ist von einem anderen Programm gesperrt oder nicht "
+                          "lesbar (%2: %3). Kelvaro läuft ohne die Daten, die es nicht lesen "
+                          "konnte, und schreibt in diesem Lauf nichts in den Speicher.")
+               .arg(s.pfad, QLatin1String(sa.name), QString::fromUtf8(sqlite3_errstr(rc))));
+    setzeZustand(s, SpeicherZustand::nurLesbar, s.pfad);
+}
+
+}  // namespace
+
 SpeicherDokument& dokument(const Sammlung& sa) {
     DBservice::openDB();
     Speicher& s = speicher();
@@ -149,14 +224,26 @@ SpeicherDokument& dokument(const Sammlung& sa) {
     SpeicherDokument& d = s.dokumente[sa.name];
     d.sammlung = sa;
     if (!d.bekannt && !d.ausstehend) {
-        d.gespeichert = liesGespeichert(s, sa);
+        Gelesen g = liesGespeichert(s, sa);
+        if (g.rc != SQLITE_OK) {
+            if (!d.gelesen) {
+                unlesbarFuerDiesenLauf(s, sa, g.rc);
+            }
+            return d;  // what was read before, if anything
+        }
+        if (!d.gelesen || d.gespeichert != g.text) {
+            d.lesbar.reset();
+            d.json.reset();
+            d.datensatz.reset();
+        }
+        d.gespeichert = std::move(g.text);
         d.bekannt = true;
-        d.lesbar.reset();
-        d.json.reset();
-        d.datensatz.reset();
+        d.gelesen = true;
     }
     return d;
 }
+
+namespace {
 
 void fehlgeschlagen(Speicher& s, int rc) {
     s.naechsterVersuch = jetzt().addMSecs(speicherWiederholungMs);
@@ -186,8 +273,11 @@ void fehlgeschlagen(Speicher& s, int rc) {
             break;
     }
     if (neu != s.zustand) {
-        s.zustand = neu;
         speicherHinweis(s, text);
+        setzeZustand(s, neu,
+                     neu == SpeicherZustand::fehler
+                         ? s.pfad + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(rc))
+                         : s.pfad);
     }
 }
 
@@ -248,9 +338,58 @@ int schreibeDokument(Speicher& s, const SpeicherDokument& d) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Writes every pending document in one transaction; true when nothing is
-// left pending. `sofort` ignores the pause after a failed write; `loggen`
-// tells the connection log about kept unreadable documents.
+// Changes of an earlier run that must not be written: into a file of their
+// own, for the user. False when that file could not be written.
+bool legeAbgelehnteBeiseite(Speicher& s, const std::vector<ZurueckgelegteAenderung>& abgelehnt) {
+    if (abgelehnt.empty()) {
+        return true;
+    }
+    const QString datei = aenderungsdatei::beiseitePfad(s.pfad, jetzt());
+    QStringList namen;
+    for (const ZurueckgelegteAenderung& a : abgelehnt) {
+        namen << QString::fromStdString(a.sammlung);
+    }
+    if (!aenderungsdatei::schreibe(datei, abgelehnt)) {
+        diagnose(QStringLiteral("Zurückgelegte Änderungen an %1 können nicht nach %2 geschrieben "
+                                "werden; sie bleiben zurückgelegt.")
+                     .arg(namen.join(QStringLiteral(", ")), datei));
+        return false;
+    }
+    speicherHinweis(s, QStringLiteral("Zurückgelegte Änderungen eines früheren Laufs an %1 wurden "
+                                      "nicht übernommen: der Speicher hielt da nicht, was jener "
+                                      "Lauf kannte. Sie liegen in %2.")
+                           .arg(namen.join(QStringLiteral(", ")), datei));
+    return true;
+}
+
+ZurueckgelegteAenderung alsZurueckgelegt(const std::string& name, const SpeicherDokument& d) {
+    return {name, d.basis.bekannt, d.basis.text, *d.ausstehend};
+}
+
+void nichtMehrAusstehend(SpeicherDokument& d) {
+    d.ausstehend.reset();
+    d.ausFrueheremLauf = false;
+    d.basis = {};
+    d.json.reset();
+    d.datensatz.reset();
+    d.bekannt = false;  // the next use reads the store
+}
+
+// Once every change of an earlier run is written or set aside, its file goes.
+void entferneErledigteDatei(Speicher& s) {
+    for (const auto& [name, d] : s.dokumente) {
+        if (d.ausstehend && d.ausFrueheremLauf) {
+            return;
+        }
+    }
+    const QString datei = aenderungsdatei::pfad(s.pfad);
+    if (QFileInfo::exists(datei)) {
+        std::remove(QFile::encodeName(datei).constData());
+    }
+}
+
+}  // namespace
+
 bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
     std::vector<SpeicherDokument*> offen;
     for (auto& [name, d] : s.dokumente) {
@@ -263,9 +402,9 @@ bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
     }
     if (s.nurLesbar) {
         if (s.zustand != SpeicherZustand::nurLesbar) {
-            s.zustand = SpeicherZustand::nurLesbar;
             diagnose(QStringLiteral("Nicht gespeichert: der Speicher %1 kann nur gelesen werden.")
                          .arg(s.pfad));
+            setzeZustand(s, SpeicherZustand::nurLesbar, s.pfad);
         }
         return false;
     }
@@ -281,9 +420,23 @@ bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
     int rc = schritt(s, "BEGIN IMMEDIATE");
     const std::string zeit = jetztZeit.toString(Qt::ISODateWithMs).toStdString();
     std::vector<QString> gesichert;
+    std::vector<SpeicherDokument*> geschrieben;
+    std::vector<SpeicherDokument*> abgelehnt;
     for (SpeicherDokument* d : offen) {
         if (rc != SQLITE_OK) {
             break;
+        }
+        if (d->ausFrueheremLauf) {
+            // Only over exactly what that run knew.
+            const Gelesen g = liesGespeichert(s, d->sammlung);
+            if (g.rc != SQLITE_OK) {
+                rc = g.rc;
+                break;
+            }
+            if (!d->basis.bekannt || g.text != d->basis.text) {
+                abgelehnt.push_back(d);
+                continue;
+            }
         }
         if (d->lesart != nullptr && d->lesbar != true) {
             bool ja = false;
@@ -294,6 +447,7 @@ bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
         }
         if (rc == SQLITE_OK) {
             rc = schreibeDokument(s, *d);
+            geschrieben.push_back(d);
         }
     }
     if (rc == SQLITE_OK) {
@@ -306,20 +460,40 @@ bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
         fehlgeschlagen(s, rc);
         return false;
     }
-    for (SpeicherDokument* d : offen) {
+    int nachgetragen = 0;
+    for (SpeicherDokument* d : geschrieben) {
+        nachgetragen += d->ausFrueheremLauf ? 1 : 0;
         d->gespeichert = std::move(d->ausstehend);
         d->ausstehend.reset();
+        d->ausFrueheremLauf = false;
+        d->basis = {};
         d->bekannt = true;
+        d->gelesen = true;
         d->lesbar = d->ausstehendLesbar ? std::optional<bool>(true) : std::nullopt;
     }
+    std::vector<ZurueckgelegteAenderung> beiseite;
+    for (const SpeicherDokument* d : abgelehnt) {
+        beiseite.push_back(alsZurueckgelegt(d->sammlung.name, *d));
+    }
+    if (legeAbgelehnteBeiseite(s, beiseite)) {
+        for (SpeicherDokument* d : abgelehnt) {
+            nichtMehrAusstehend(*d);
+        }
+    }
+    if (nachgetragen > 0) {
+        speicherHinweis(s, QStringLiteral("%1 zurückgelegte Änderung(en) eines früheren Laufs sind "
+                                          "jetzt gespeichert.")
+                               .arg(nachgetragen));
+    }
+    entferneErledigteDatei(s);
     s.naechsterVersuch = QDateTime();
     if (s.zustand != SpeicherZustand::gut) {
         if (s.zustand == SpeicherZustand::voll) {
             sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
-        s.zustand = SpeicherZustand::gut;
         speicherHinweis(s, QStringLiteral("Der Speicher ist wieder beschreibbar; zurückgehaltene "
                                           "Änderungen sind geschrieben."));
+        setzeZustand(s, SpeicherZustand::gut, s.pfad);
     }
     if (loggen) {
         // After the write: the log's own save finds everything in order.
@@ -329,8 +503,74 @@ bool schreibeAusstehende(Speicher& s, bool sofort, bool loggen) {
                                   .arg(name, QLatin1String(sammlungen::UnlesbareDokumente))));
         }
     }
+    for (const SpeicherDokument* d : offen) {
+        if (d->ausstehend) {
+            return false;
+        }
+    }
     return true;
 }
+
+void holeZurueckgelegte(Speicher& s) {
+    const QString datei = aenderungsdatei::pfad(s.pfad);
+    if (!QFileInfo::exists(datei)) {
+        return;
+    }
+    const auto aenderungen = aenderungsdatei::lies(datei);
+    if (!aenderungen) {
+        const QString ziel = aenderungsdatei::beiseitePfad(s.pfad, jetzt());
+        const bool weg = std::rename(QFile::encodeName(datei).constData(),
+                                     QFile::encodeName(ziel).constData()) == 0;
+        speicherHinweis(s, QStringLiteral("Die Datei %1 mit zurückgelegten Änderungen ist nicht "
+                                          "lesbar%2.")
+                               .arg(datei, weg ? QStringLiteral("; sie liegt jetzt unter ") + ziel
+                                               : QString()));
+        return;
+    }
+    // A change made without knowing the stored document, or over one that
+    // has changed since, is never written.
+    std::vector<ZurueckgelegteAenderung> abgelehnt;
+    std::vector<std::pair<const Sammlung*, const ZurueckgelegteAenderung*>> zurueck;
+    for (const ZurueckgelegteAenderung& a : *aenderungen) {
+        const Sammlung* sa = nullptr;
+        for (const Sammlung& kandidat : sammlungen::alle) {
+            if (a.sammlung == kandidat.name) {
+                sa = &kandidat;
+            }
+        }
+        const SpeicherDokument* d = sa != nullptr && a.basisBekannt ? &dokument(*sa) : nullptr;
+        if (d == nullptr || (d->gelesen && d->gespeichert != a.basis)) {
+            abgelehnt.push_back(a);
+        } else {
+            zurueck.emplace_back(sa, &a);
+        }
+    }
+    if (!legeAbgelehnteBeiseite(s, abgelehnt)) {
+        return;  // all of it waits in its file for the next start
+    }
+    for (const auto& [sa, a] : zurueck) {
+        SpeicherDokument& d = dokument(*sa);
+        d.ausstehend = a->text;
+        d.ausstehendLesbar = false;
+        d.basis = {true, a->basis};
+        d.ausFrueheremLauf = true;
+        const SchluesselZeile* z = zeileVon(*sa);
+        d.lesart = z != nullptr ? &z->lesart() : nullptr;
+        d.json.reset();
+        d.datensatz.reset();
+    }
+    if (zurueck.empty()) {
+        entferneErledigteDatei(s);
+    } else if (!schreibeAusstehende(s, true, false)) {
+        speicherHinweis(s, QStringLiteral("Zurückgelegte Änderungen eines früheren Laufs (%1) "
+                                          "können noch nicht geschrieben werden; sie gelten "
+                                          "schon und werden geschrieben, sobald der Speicher "
+                                          "es zulässt.")
+                               .arg(datei));
+    }
+}
+
+namespace {
 
 void schreibeNeu(const Sammlung& sa, std::string text, std::optional<Json> json, bool lesbar,
                  const Lesart* lesart, std::shared_ptr<const void> datensatz = nullptr) {
@@ -342,6 +582,9 @@ void schreibeNeu(const Sammlung& sa, std::string text, std::optional<Json> json,
     const bool herzschlag = std::string_view(sa.name) == sammlungen::ArbeitsdatenDB.name;
     if (!herzschlag && d.neuester() == text) {
         return;
+    }
+    if (!d.ausstehend) {
+        d.basis = {d.gelesen, d.gespeichert};
     }
     d.ausstehend = std::move(text);
     d.ausstehendLesbar = lesbar;
@@ -357,11 +600,41 @@ Speicher::~Speicher() {
     schliessen();
 }
 
-void Speicher::schliessen() {
+Schlussstand Speicher::schliessen() {
+    Schlussstand stand = Schlussstand::gespeichert;
     if (db != nullptr) {
-        // Last chance for what is pending; a little longer wait is fine now.
-        sqlite3_busy_timeout(db, 200);
+        // Last chance for what is pending: a lock gets a while to go.
+        schliesst = true;
+        setzeFrist(*this, fristMs);
         schreibeAusstehende(*this, true, false);
+        std::vector<ZurueckgelegteAenderung> rest;
+        for (const auto& [name, d] : dokumente) {
+            if (d.ausstehend) {
+                rest.push_back(alsZurueckgelegt(name, d));
+                if (lesefehler && !d.ausFrueheremLauf) {
+                    rest.back().basisBekannt = false;
+                    rest.back().basis.reset();
+                }
+            }
+        }
+        if (!rest.empty()) {
+            const QString datei = aenderungsdatei::pfad(pfad);
+            if (aenderungsdatei::schreibe(datei, rest)) {
+                stand = Schlussstand::beiseitegelegt;
+                diagnose(QStringLiteral("%1 Änderung(en) konnten nicht in den Speicher geschrieben "
+                                        "werden; sie liegen in %2 und werden beim nächsten Start "
+                                        "nachgetragen.")
+                             .arg(rest.size())
+                             .arg(datei));
+            } else {
+                stand = Schlussstand::verloren;
+                diagnose(
+                    QStringLiteral("%1 Änderung(en) konnten weder in den Speicher noch nach %2 "
+                                   "geschrieben werden und sind verloren.")
+                        .arg(rest.size())
+                        .arg(datei));
+            }
+        }
     }
     for (auto& [sql, st] : anweisungen) {
         sqlite3_finalize(st);
@@ -379,8 +652,12 @@ void Speicher::schliessen() {
     datenVersion = -1;
     schemaFertig = false;
     nurLesbar = false;
+    lesefehler = false;
     zustand = SpeicherZustand::gut;
+    zustandText.clear();
     naechsterVersuch = QDateTime();
+    schliesst = false;
+    return stand;
 }
 
 bool bewahrt(const Json& dokument, const Json& gelesen) {
@@ -512,4 +789,12 @@ bool DBservice::nachholen() {
 
 QStringList DBservice::hinweise() {
     return speicher().hinweise;
+}
+
+std::optional<DBservice::Stoerung> DBservice::stoerung() {
+    const Speicher& s = speicher();
+    if (s.zustand == SpeicherZustand::gut) {
+        return std::nullopt;
+    }
+    return Stoerung{ereignisVon(s.zustand), s.zustandText};
 }

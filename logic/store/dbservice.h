@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "core/ereignis.h"
 #include "core/fehler.h"
 #include "core/json.h"
 #include "records/logging.h"
@@ -24,6 +25,13 @@ T ausDokument(const Json& dokument) {
         return T::create();
     }
 }
+
+// How closing the store ended.
+enum class Schlussstand {
+    gespeichert,     // every change is in the store
+    beiseitegelegt,  // changes that could not be written wait in the file beside it
+    verloren,        // changes could be neither written nor kept
+};
 
 // One collection of the local store: a table with the document key `id` and
 // one text column holding the record's JSON.
@@ -71,21 +79,34 @@ const Lesart& lesartVon() {
 // (except for the working data, whose save is its heartbeat).
 //
 // The store keeps the program running whatever state it is in. A file that is
-// not a readable database is renamed aside and a fresh store made; a table of
-// the wrong shape is renamed aside and made anew; a store that can be read
-// but not written is read and used. A save never waits on a lock for more than
-// a few milliseconds and never fails towards its caller: what cannot be
-// written now (lock, full disk, read-only store) stays pending, loads answer
-// from it, and the next save tries again. Each of these is told once on
-// standard error and kept in hinweise() for the window.
+// not a readable database is renamed aside, what still reads of it is copied
+// into a fresh store; a table of the wrong shape is renamed aside and made
+// anew; a store that can be read but not written is read and used. A lock
+// another program holds when the store opens is waited for a few seconds; a
+// document that still cannot be read is no missing document: the run then
+// writes nothing at all, so that no default goes over a stored record. A save
+// never waits on a lock for more than a few milliseconds and never fails
+// towards its caller: what cannot be written now (lock, full disk, read-only
+// store) stays pending, loads answer from it, and the next save tries again.
+// What is still pending at the close goes to a file beside the store, which
+// the next open writes in (only over the documents it was made from). Each of
+// these is told once on standard error and kept in hinweise() for the window;
+// the store's state is an event (Ereignis::speicher...) and stoerung().
+//
+// No descriptor of the store file or its journal files is ever opened besides
+// SQLite's own: closing one would drop the locks SQLite holds, and another
+// program (the sqlite3 tool) would take the store for unused and remove its
+// journal.
 class DBservice {
   public:
     // The shared handle; opens the store on the first call of a run (or when
-    // the documents directory has changed, as between tests). Throws
-    // SpeicherFehler when the documents directory cannot be made.
+    // the documents directory has changed, as between tests). A documents
+    // directory that cannot be made gives a store in memory that writes nothing.
     static sqlite3* openDB();
     static int oeffnungen();  // how many times the store was really opened
-    static void schliessen();
+    // Writes what is pending, waiting a few seconds for a lock; what still
+    // cannot be written is kept in the file beside the store. Says which.
+    static Schlussstand schliessen();
     static QString dateiPfad();
 
     // The document text of a collection as this process sees it (a pending
@@ -119,6 +140,14 @@ class DBservice {
     static bool nachholen();
     // What the store told the user since start, oldest first.
     static QStringList hinweise();
+
+    // Why the store does not take changes now, with the event that told it;
+    // none while it does.
+    struct Stoerung {
+        Ereignis art;
+        QString text;
+    };
+    static std::optional<Stoerung> stoerung();
 
   private:
     static std::shared_ptr<const void> lade(const Sammlung& s, const Lesart& lesart);

@@ -1,6 +1,7 @@
 #include "store/schluessel.h"
 
 #include <array>
+#include <string_view>
 
 #include "state/globals.h"
 
@@ -23,6 +24,7 @@ constexpr SchluesselZeile eintrag(Schluessel key, const char* text, bool serverS
         },
         [] { DBservice::schreibe(S, Holen{}()); },
         [] { return Holen{}().toJson(); },
+        &lesartVon<T>,
     };
 }
 
@@ -77,13 +79,22 @@ const std::array<SchluesselZeile, 14> tabelle{
     autoEintrag<Location, d::LocationDB, &AutoInfos::location>(S::location, "location"),
     autoEintrag<HvacStatus, d::HvacStatusDB, &AutoInfos::hvacStatus>(S::hvacStatus, "hvacStatus"),
     SchluesselZeile{S::dropMongoLogging, "dropMongoLogging", nullptr, false, false, nullptr,
-                    nullptr, nullptr, nullptr},
+                    nullptr, nullptr, nullptr, nullptr},
 };
 
 }  // namespace
 
 const SchluesselZeile& zeile(Schluessel key) {
     return tabelle[size_t(key)];
+}
+
+const SchluesselZeile* zeileVon(const Sammlung& sammlung) {
+    for (const SchluesselZeile& z : tabelle) {
+        if (z.sammlung != nullptr && std::string_view(z.sammlung->name) == sammlung.name) {
+            return &z;
+        }
+    }
+    return nullptr;
 }
 
 QString text(Schluessel key) {

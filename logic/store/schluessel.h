@@ -37,9 +37,12 @@ struct SchluesselZeile {
     void (*vomServer)(const Json&);  // registry <- server document, mirrored locally
     void (*speichereLokal)();        // registry -> local store
     Json (*alsJson)();               // the registry's record
+    const Lesart& (*lesart)();       // how the store reads the record
 };
 
 const SchluesselZeile& zeile(Schluessel key);
+// The row of a collection; null for a collection no key names.
+const SchluesselZeile* zeileVon(const Sammlung& sammlung);
 QString text(Schluessel key);
 // The key of a text, or none for a text that names no key.
 std::optional<Schluessel> schluesselAusText(const QString& text);

@@ -8,14 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/laufzeit.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
+#include "store/rettung.h"
 #include "store/speicher.h"
 
 namespace {
@@ -32,39 +36,50 @@ std::string zitiert(const std::string& name) {
     return '"' + name + '"';
 }
 
-// Creates the file (and tightens its journal files) with owner-only access;
-// false when it cannot be opened for writing.
+// Makes the store file owner-only before SQLite opens it. A missing file is
+// created here and closed again before SQLite sees it; an existing one (and
+// its journal files) is changed by name. Never a descriptor of a file SQLite
+// has open: closing any descriptor drops every lock the process holds on it,
+// and another program would take the store for unused and remove its journal.
+// SQLite gives the journal files it makes the mode of the store file. False
+// when the file cannot be created.
 bool nurFuerBesitzer(const QByteArray& p) {
-    const int fd = ::open(p.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
+    if (::access(p.constData(), F_OK) != 0) {
+        const int fd = ::open(p.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
-    ::fchmod(fd, 0600);
-    ::close(fd);
-    for (const char* endung : {"-wal", "-shm"}) {
+    for (const char* endung : {"", "-wal", "-shm"}) {
         ::chmod((p + endung).constData(), 0600);
     }
     return true;
 }
 
-sqlite3* oeffneDatei(const QByteArray& name, int flags) {
+// Waits for a lock another program holds until the store's deadline.
+sqlite3* oeffneDatei(Speicher& s, const QByteArray& name, int flags) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, speicherWartezeitMs);
+    fristAnwenden(s, db);
     return db;
 }
 
-enum class Befund { gut, nurLesbar, unlesbar };
+// `gesperrt`: another program held the store for longer than the open waits.
+enum class Befund { gut, gesperrt, nurLesbar, unlesbar };
 
 Befund befundAus(int rc) {
     switch (rc & 0xff) {
         case SQLITE_OK:
-        case SQLITE_BUSY:  // sound, only taken just now: writes wait for later
-        case SQLITE_LOCKED:
             return Befund::gut;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Befund::gesperrt;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             return Befund::unlesbar;
@@ -255,7 +270,7 @@ bool bringeInForm(sqlite3* db, std::vector<Beiseite>& beiseite) {
 // A store that cannot be used at all: the program runs on in memory, and
 // nothing is claimed saved.
 void imSpeicher(Speicher& s) {
-    s.db = oeffneDatei(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    s.db = oeffneDatei(s, ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     std::vector<Beiseite> beiseite;
     if (s.db != nullptr) {
         bringeInForm(s.db, beiseite);
@@ -265,36 +280,41 @@ void imSpeicher(Speicher& s) {
 
 void oeffneNurLesend(Speicher& s, const QString& pfad) {
     const QByteArray datei = QFile::encodeName(pfad);
+    QString text;
     if (QFileInfo::exists(pfad)) {
-        sqlite3* db = oeffneDatei(datei, SQLITE_OPEN_READONLY);
+        sqlite3* db = oeffneDatei(s, datei, SQLITE_OPEN_READONLY);
         Befund b = db ? pruefe(db, false) : Befund::nurLesbar;
         if (b == Befund::nurLesbar) {
             // A WAL store in a folder that cannot be written has no shared
             // memory file to read through; nobody writes it while we cannot.
             sqlite3_close(db);
-            db = oeffneDatei(QUrl::fromLocalFile(pfad).toEncoded() + "?immutable=1",
+            db = oeffneDatei(s, QUrl::fromLocalFile(pfad).toEncoded() + "?immutable=1",
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
             b = db ? pruefe(db, false) : Befund::unlesbar;
         }
-        if (b == Befund::gut) {
+        // Locked: what reads later is read; a document that never does
+        // stays unread.
+        if (b == Befund::gut || b == Befund::gesperrt) {
             s.db = db;
             s.nurLesbar = true;
             speicherHinweis(s, QStringLiteral("Der Speicher %1 kann nur gelesen werden: Änderungen "
                                               "werden nicht gespeichert.")
                                    .arg(pfad));
+            setzeZustand(s, SpeicherZustand::nurLesbar, pfad);
             return;
         }
         sqlite3_close(db);
-        speicherHinweis(s, QStringLiteral("Der Speicher %1 ist nicht lesbar und kann nicht "
-                                          "beiseitegelegt werden: Änderungen werden nicht "
-                                          "gespeichert.")
-                               .arg(pfad));
+        text = QStringLiteral(
+            "Der Speicher %1 ist nicht lesbar und kann nicht beiseitegelegt "
+            "werden: Änderungen werden nicht gespeichert.");
     } else {
-        speicherHinweis(s, QStringLiteral("Der Speicher %1 kann nicht angelegt werden: Änderungen "
-                                          "werden nicht gespeichert.")
-                               .arg(pfad));
+        text = QStringLiteral(
+            "Der Speicher %1 kann nicht angelegt werden: Änderungen werden "
+            "nicht gespeichert.");
     }
+    speicherHinweis(s, text.arg(pfad));
     imSpeicher(s);
+    setzeZustand(s, SpeicherZustand::nurLesbar, pfad);
 }
 
 bool schreibbar(const QString& pfad) {
@@ -304,12 +324,30 @@ bool schreibbar(const QString& pfad) {
            (::access(datei.constData(), F_OK) != 0 || ::access(datei.constData(), W_OK) == 0);
 }
 
-void oeffne(Speicher& s, const QString& pfad, bool zweiterVersuch = false) {
+// What still read in a store set aside, for the user.
+QString gerettet(const Rettung& r) {
+    if (r.uebernommen.isEmpty() && r.teilweise.isEmpty()) {
+        return QStringLiteral(" Nichts darin war mehr lesbar.");
+    }
+    const QString komma = QStringLiteral(", ");
+    QString text = QStringLiteral(" In den neuen Speicher übernommen: %1.")
+                       .arg((r.uebernommen + r.teilweise).join(komma));
+    if (!r.teilweise.isEmpty()) {
+        text += QStringLiteral(" Nur zum Teil lesbar: %1.").arg(r.teilweise.join(komma));
+    }
+    if (!r.verloren.isEmpty()) {
+        text += QStringLiteral(" Nicht mehr lesbar: %1.").arg(r.verloren.join(komma));
+    }
+    return text;
+}
+
+void oeffne(Speicher& s, const QString& pfad, const QString& beiseite = {}) {
     const QByteArray datei = QFile::encodeName(pfad);
     if (schreibbar(pfad) && nurFuerBesitzer(datei)) {
-        sqlite3* db = oeffneDatei(datei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3* db = oeffneDatei(s, datei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         const Befund b = db ? pruefe(db, true) : Befund::nurLesbar;
-        if (b == Befund::gut && sqlite3_db_readonly(db, "main") == 0) {
+        const bool beschreibbar = db != nullptr && sqlite3_db_readonly(db, "main") == 0;
+        if (b == Befund::gut && beschreibbar) {
             s.db = db;
             s.nurLesbar = false;
             ausfuehren(db, "PRAGMA synchronous=NORMAL");
@@ -317,23 +355,54 @@ void oeffne(Speicher& s, const QString& pfad, bool zweiterVersuch = false) {
             // checkpoints' worth of space, which a full disk needs back.
             ausfuehren(db, "PRAGMA journal_size_limit=8388608");
             pruefeSchema(s);
-            nurFuerBesitzer(datei);
-            return;
-        }
-        sqlite3_close(db);
-        if (b == Befund::unlesbar && !zweiterVersuch) {
-            const QString beiseite = legeBeiseite(pfad);
             if (!beiseite.isEmpty()) {
                 speicherHinweis(s, QStringLiteral("Der Speicher war nicht lesbar. Die alte Datei "
                                                   "liegt jetzt unter %1; ein neuer Speicher wurde "
                                                   "angelegt.")
-                                       .arg(beiseite));
-                oeffne(s, pfad, true);
+                                           .arg(beiseite) +
+                                       gerettet(rette(beiseite, db)));
+            }
+            return;
+        }
+        if (b == Befund::gesperrt && beschreibbar) {
+            // Another program holds the store for longer than we wait. What
+            // it lets us read is read; nothing is written in this run, so no
+            // default ever goes over a record that could not be read.
+            s.db = db;
+            s.nurLesbar = true;
+            s.lesefehler = true;
+            speicherHinweis(s, QStringLiteral("Der Speicher %1 ist von einem anderen Programm "
+                                              "gesperrt. Kelvaro liest, was es lesen kann, und "
+                                              "schreibt in diesem Lauf nichts in den Speicher; "
+                                              "Änderungen werden beim Beenden zurückgelegt.")
+                                   .arg(pfad));
+            setzeZustand(s, SpeicherZustand::nurLesbar, pfad);
+            return;
+        }
+        sqlite3_close(db);
+        if (b == Befund::unlesbar && beiseite.isEmpty()) {
+            const QString ziel = legeBeiseite(pfad);
+            if (!ziel.isEmpty()) {
+                oeffne(s, pfad, ziel);
                 return;
             }
         }
     }
     oeffneNurLesend(s, pfad);
+}
+
+// Whether every table has its shape; none when the store cannot be read now.
+std::optional<bool> inForm(sqlite3* db) {
+    for (const Tabellenform& f : formen()) {
+        const auto ist = spaltenVon(db, f.name);
+        if (!ist) {
+            return std::nullopt;
+        }
+        if (!gleicheForm(*ist, f.spalten)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -342,7 +411,15 @@ bool pruefeSchema(Speicher& s) {
     if (s.schemaFertig) {
         return true;
     }
-    if (s.nurLesbar || ausfuehren(s.db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+    if (s.nurLesbar) {
+        return false;
+    }
+    // The usual case needs no write lock, which another program may hold.
+    if (inForm(s.db) == true) {
+        s.schemaFertig = true;
+        return true;
+    }
+    if (ausfuehren(s.db, "BEGIN IMMEDIATE") != SQLITE_OK) {
         return false;
     }
     std::vector<Beiseite> beiseite;
@@ -372,15 +449,36 @@ sqlite3* DBservice::openDB() {
         return s.db;
     }
     s.schliessen();
-    if (!QDir().mkpath(globals::appDocumentsPath)) {
-        throw SpeicherFehler("Dokumentenordner fehlt: " + globals::appDocumentsPath.toStdString());
+    // One wait in all for a lock another program holds, however many steps
+    // the open takes.
+    s.fristMs = laufzeit().speicherFristMs;
+    s.frist = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.fristMs);
+    if (QDir().mkpath(globals::appDocumentsPath)) {
+        oeffne(s, pfad);
+    } else {
+        speicherHinweis(s, QStringLiteral("Der Dokumentenordner %1 kann nicht angelegt werden: "
+                                          "Änderungen werden nicht gespeichert.")
+                               .arg(globals::appDocumentsPath));
+        imSpeicher(s);
+        setzeZustand(s, SpeicherZustand::nurLesbar, globals::appDocumentsPath);
     }
-    oeffne(s, pfad);
     if (s.db == nullptr) {
         throw SpeicherFehler("Speicher kann nicht geöffnet werden: " + pfad.toStdString());
     }
     s.pfad = pfad;
     ++s.oeffnungen;
+    // Every document once, in one read, while the open's wait lasts: so a
+    // lock at the start is waited for, and a read that still fails is told
+    // apart from a missing document.
+    const bool lesen = ausfuehren(s.db, "BEGIN") == SQLITE_OK;
+    for (const Sammlung& sa : sammlungen::alle) {
+        dokument(sa);
+    }
+    if (lesen) {
+        ausfuehren(s.db, "COMMIT");
+    }
+    holeZurueckgelegte(s);
+    setzeFrist(s, 0);
     return s.db;
 }
 
@@ -388,6 +486,6 @@ int DBservice::oeffnungen() {
     return speicher().oeffnungen;
 }
 
-void DBservice::schliessen() {
-    speicher().schliessen();
+Schlussstand DBservice::schliessen() {
+    return speicher().schliessen();
 }
