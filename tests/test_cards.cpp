@@ -420,11 +420,12 @@ TEST_F(KartenTest, KlimaSofortStartSpeichertVorDerAuswertung) {
     KlimaStarten karte;
     karte.show();
     QTest::mouseClick(karte.sofortStartenKnopf(), Qt::LeftButton);
+    hintergrundAbwarten();
+    // The dialog tells what the car's cloud answered, after the evaluation.
     auto* dialog = offenerDialog(QStringLiteral("alertDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("titel")->text(), "Befehl");
     EXPECT_EQ(dialog->findChild<QLabel*>("nachricht")->text(), "Klima Starten wurde gesendet");
-    hintergrundAbwarten();
 
     // The evaluation reloaded the record and still saw the request.
     EXPECT_TRUE(globals::ladeKlimaKonfig->klimaSofortStarten);

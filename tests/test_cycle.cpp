@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "cycle/minutentakt.h"
+#include "cycle/programmlauf.h"
 #include "cycle/sequenzen.h"
 #include "state/fahrzeugsteuerung.h"
 #include "store/dbservice.h"
@@ -281,8 +282,14 @@ class Start : public Zyklus {
         globals::reset();
         setzeUhr(uhr_);
         globals::setzeSteuerung(steuerung);
-        warte(programmStart(QStringLiteral("1.2.3"), dir.path()));
+        lauf = std::make_unique<Programmlauf>(QStringLiteral("1.2.3"), dir.path());
+        warte(lauf->starte());
     }
+    void TearDown() override {
+        lauf.reset();
+        Zyklus::TearDown();
+    }
+    std::unique_ptr<Programmlauf> lauf;
 };
 
 TEST_F(Start, ShortPauseKeepsWorkingData) {
@@ -387,10 +394,10 @@ TEST_F(Takt, ErrorsEndOnlyTheirCycle) {
 }
 
 TEST_F(Takt, RefusedScheduleMeansNoCycle) {
-    testing::internal::CaptureStdout();
+    Mitschnitt mitschnitt;
     EXPECT_EQ(cronJob(QStringLiteral("*/0 * * * *"), [] { return QCoro::Task<>(); }), nullptr);
     EXPECT_EQ(cronJob(QStringLiteral("jede Minute"), [] { return QCoro::Task<>(); }), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cron-Error\nCron-Error\n");
+    EXPECT_EQ(mitschnitt.ende(), "Cron-Error\nCron-Error\n");
 }
 
 TEST_F(Takt, ScheduleTexts) {

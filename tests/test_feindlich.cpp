@@ -79,18 +79,19 @@ TEST_F(Feindselig, DeadlineAndBodyCap) {
 // program queries the car again and reads its answer.
 TEST_F(Feindselig, CycleSurvivesAndTheNextOneWorks) {
     globals::config->zyklus = 0;  // a query in every cycle
+    std::unique_ptr<Programmlauf> lauf;
     {
         szenario::Stumm stumm;
         szenario::speichere({"config", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+        lauf = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
     for (const Feindlich& f : faelle) {
         SCOPED_TRACE(f.name);
         sim->injectNext(Endpoint::Battery, 1, f.fault);
         sim->injectNext(Endpoint::Cockpit, 1, f.fault);
         const int vorher = antworten200(Endpoint::Battery);
-        szenario::laufeBis(uhr(), uhr().jetzt().addSecs(60));
-        szenario::laufeBis(uhr(), uhr().jetzt().addSecs(60));
+        EXPECT_GE(szenario::laufeBis(uhr(), *lauf, uhr().jetzt().addSecs(60)), 0);
+        EXPECT_GE(szenario::laufeBis(uhr(), *lauf, uhr().jetzt().addSecs(60)), 0);
         EXPECT_GT(antworten200(Endpoint::Battery), vorher) << "no working query after the fault";
     }
     EXPECT_TRUE(sim->strangerJournal().all().empty()) << "a redirect was followed";

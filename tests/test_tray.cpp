@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "cycle/sequenzen.h"
+#include "cycle/programmlauf.h"
 #include "fenstermitauto.h"
 #include "l10n/localization_extension.h"
 #include "records/ladeklimakonfig.h"
@@ -48,10 +48,11 @@ class TrayTest : public FensterMitAuto {
         globals::config->ladestartImmerAktiv = false;
         szenario::Stumm stumm;
         szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+        lauf_ = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
     void TearDown() override {
         app_.reset();
+        lauf_.reset();
         FensterMitAuto::TearDown();
     }
 
@@ -69,16 +70,13 @@ class TrayTest : public FensterMitAuto {
     }
     QAction* aktion(Tray::Aktion a) const { return app_->tray()->aktion(a); }
 
-    // Minute cycles of the app's own scheduler up to and including `bis`.
+    // Minute cycles of the program's own scheduler up to and including `bis`.
     void laufeBis(const QDateTime& bis) {
         szenario::Stumm stumm;
-        for (QDateTime t = szenario::naechsteMinute(uhr().jetzt()); t <= bis;
-             t = szenario::naechsteMinute(uhr().jetzt())) {
-            uhr().stelle(t);
-            hintergrundAbwarten();
-        }
+        EXPECT_GE(szenario::laufeBis(uhr(), *lauf_, bis, [] { hintergrundAbwarten(); }), 0);
     }
 
+    std::unique_ptr<Programmlauf> lauf_;
     std::unique_ptr<MyApp> app_;
     bool trayDa_ = true;  // what the desktop answers when asked for a tray
 };
