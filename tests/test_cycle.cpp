@@ -96,9 +96,18 @@ TEST_F(Zyklus, LadeDauer) {
         int limit, stand, rest, minuten;
     };
     const Fall faelle[] = {
-        {80, 50, 300, 180}, {80, 80, 300, 0},  {80, 90, 300, 0},
-        {100, 99, 10, 10},  {80, 79, 7, 0},  // truncated toward zero
-        {150, 100, 0, 0},   {150, 100, 40, 0}, {120, 60, 100, 150},
+        {80, 50, 300, 180},
+        {80, 80, 300, 0},
+        {80, 90, 300, 0},
+        {100, 99, 10, 10},
+        {80, 79, 7, 0},  // truncated toward zero
+        {150, 100, 0, 0},
+        {150, 100, 40, 0},
+        {120, 60, 100, 150},
+        // A car that does not know its time: none, as the battery card shows it.
+        {80, 50, -30, 0},
+        // Room to add a margin: at most a million minutes.
+        {999, 0, 2'000'000'000, 1'000'000},
     };
     for (const Fall& f : faelle) {
         globals::config->ladebegrenzung = f.limit;

@@ -1,11 +1,13 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <vector>
 
+#include "cards/card_ladenprogrammieren.h"
 #include "cycle/programmlauf.h"
 #include "fenstermitauto.h"
 #include "l10n/localization_extension.h"
@@ -14,6 +16,7 @@
 #include "shell/benachrichtigungen.h"
 #include "shell/lokaleeinstellungen.h"
 #include "shell/myapp.h"
+#include "shell/myhomepage.h"
 #include "shell/tray.h"
 #include "shell/traysymbol.h"
 #include "store/dbservice.h"
@@ -142,6 +145,66 @@ TEST_F(TrayTest, MenueTutWasDieKnoepfeTun) {
     ASSERT_FALSE(app_->fenster()->isVisible());
     aktion(Tray::Aktion::fensterZeigen)->trigger();
     EXPECT_TRUE(app_->fenster()->isVisible());
+}
+
+// The card's buttons and the tray's entries give the same commands and tell
+// the same of them, whatever the cloud does.
+TEST_F(TrayTest, KarteUndTraySagenDasselbe) {
+    baue(true);
+    auto* karte = static_cast<CardLadenProgrammieren*>(app_->home()->karten()[2]);
+    struct Fall {
+        const char* name;
+        bool laden;  // charge now, else stop
+        bool laedt;  // the car charges
+        DaciaKontaktMode kontakt;
+        std::optional<carsim::Fault> fehler;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"accepted", true, false, DaciaKontaktMode::An, {}, "Charge Start Sent"},
+        {"refused", true, false, DaciaKontaktMode::An, carsim::Fault::refuse(401),
+         "Refused by the cloud (HTTP 401)"},
+        {"server error", false, true, DaciaKontaktMode::An, carsim::Fault::serverError(500),
+         "Refused by the cloud (HTTP 500)"},
+        {"contact off", true, false, DaciaKontaktMode::Aus, {}, "Not sent: cloud contact is off."},
+        {"paused",
+         false,
+         true,
+         DaciaKontaktMode::Stunden,
+         {},
+         "Not sent: cloud contact is paused."},
+        {"nothing to stop", false, false, DaciaKontaktMode::An, {}, "The car is not charging."},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        globals::config->daciaKontaktMode = f.kontakt;
+        globals::config->daciaAbfrageAusBis = uhr().jetzt().addSecs(3600);
+        {
+            szenario::Stumm stumm;
+            szenario::speichere({"config"});
+        }
+        f.laedt ? sim->car().startCharging() : sim->car().stopCharging();
+        sim->clearFaults();
+        if (f.fehler) {
+            sim->inject(carsim::Endpoint::ChargeCommand, *f.fehler);
+        }
+        std::vector<std::pair<QString, QString>> gezeigt;
+        for (const bool ueberTray : {false, true}) {
+            szenario::Stumm stumm;
+            if (ueberTray) {
+                aktion(f.laden ? Tray::Aktion::laden : Tray::Aktion::stoppen)->trigger();
+            } else {
+                QTest::mouseClick(f.laden ? karte->sofortLadenKnopf() : karte->stopKnopf(),
+                                  Qt::LeftButton);
+            }
+            bisDass([] { return !meldung().second.isEmpty(); });
+            gezeigt.push_back(meldung());
+            meldungSchliessen();
+        }
+        EXPECT_EQ(gezeigt[0], gezeigt[1]);
+        EXPECT_EQ(gezeigt[0].first, "Command");
+        EXPECT_EQ(gezeigt[0].second, QString::fromUtf8(f.text));
+    }
 }
 
 TEST_F(TrayTest, SchliessenBehaeltImTrayOhneTrayEndetEs) {
