@@ -243,7 +243,13 @@ int Programmlauf::ausfuehren(std::function<QCoro::Task<>()> geladen,
     if (vorDemEnde) {
         vorDemEnde();
     }
-    return QCoro::waitFor(beende());
+    // Events are handled here without an event loop of their own: a quit
+    // that comes meanwhile (another window closing) cannot cut the end short.
+    QCoro::Task<int> ende = beende();
+    while (!ende.isReady()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return QCoro::waitFor(std::move(ende));
 }
 
 void Programmlauf::signal(int nummer) {
