@@ -6,6 +6,7 @@
 #include "../tests/warte.h"
 #include "benchmain.h"
 #include "core/clock.h"
+#include "cycle/programmlauf.h"
 #include "cycle/sequenzen.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
@@ -93,7 +94,8 @@ void StartUpFullStore(benchmark::State& state) {
         state.PauseTiming();
         globals::reset();
         state.ResumeTiming();
-        warte(programmStart(QStringLiteral("1.0.0"), pfad));
+        Programmlauf lauf(QStringLiteral("1.0.0"), pfad);
+        warte(lauf.starte());
     }
 }
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
                    .arg(i % 60, 2, 10, QLatin1Char('0'));
     }
     szenario::speichere({"daciaAnmeldedaten", "config", "logging"});
-    ::warte(programmStart(QStringLiteral("bench"), dir.path()));
+    const auto lauf = szenario::starteProgramm(QStringLiteral("bench"), dir.path());
     auto_.plugIn();
 
     Herzschlag herz;
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         }
         herz.neu();
         // As under the scheduler, the loop runs between two cycles.
-        const int fehler = szenario::laufeBis(*uhr, uhr->jetzt().addSecs(60 * minuten),
+        const int fehler = szenario::laufeBis(*uhr, *lauf, uhr->jetzt().addSecs(60 * minuten),
                                               [] { QCoreApplication::processEvents(); });
         std::fprintf(stderr, "%-10s %7d %14.1f %8d %8d\n", phasen[phase], minuten,
                      herz.laengsteMs(), DBservice::ausstehend(), fehler);

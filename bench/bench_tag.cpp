@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     const int oeffnungen = DBservice::oeffnungen();
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, beiAnweisung, &zaehler);
 
-    ::warte(programmStart(QStringLiteral("bench"), dir.path()));
+    const auto lauf = szenario::starteProgramm(QStringLiteral("bench"), dir.path());
 
     std::fprintf(stderr, "%-4s %9s %9s %11s %9s %11s %9s %7s %s\n", "day", "wall s", "cpu s",
                  "cpu-count s", "docs", "doc bytes", "requests", "errors", "car at 24:00");
@@ -178,13 +178,13 @@ int main(int argc, char** argv) {
         const double cpuStart = cpuSekunden();
         int fehler = 0;
 
-        fehler += szenario::laufeBis(*uhr, um(7, 30));
+        fehler += szenario::laufeBis(*uhr, *lauf, um(7, 30));
         auto_.drive(25, 15);
-        fehler += szenario::laufeBis(*uhr, um(17, 0));
+        fehler += szenario::laufeBis(*uhr, *lauf, um(17, 0));
         auto_.drive(25, 15);
-        fehler += szenario::laufeBis(*uhr, um(18, 0));
+        fehler += szenario::laufeBis(*uhr, *lauf, um(18, 0));
         auto_.plugIn();
-        fehler += szenario::laufeBis(*uhr, um(23, 59).addSecs(60));
+        fehler += szenario::laufeBis(*uhr, *lauf, um(23, 59).addSecs(60));
 
         const double wand =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wandStart).count();

@@ -14,6 +14,7 @@
 
 #include "cloud/cloudtransport.h"
 #include "core/async.h"
+#include "cycle/programmlauf.h"
 #include "fensterbench.h"
 #include "shell/ladescreen_service.h"
 #include "shell/myapp.h"
@@ -41,10 +42,11 @@ int main(int argc, char** argv) {
     });
     cloud::setzeUmleitung(QStringLiteral("http://127.0.0.1:%1").arg(stumm.serverPort()));
 
+    Programmlauf lauf(QString::fromLatin1(kelvaro::build::version),
+                      QString::fromLocal8Bit(argv[1]));
     std::unique_ptr<MyApp> anwendung;
     std::unique_ptr<EndeBeiSichtbarkeit> ende;
-    ohneWarten(starteAnwendung(anwendung, QString::fromLatin1(kelvaro::build::version),
-                               QString::fromLocal8Bit(argv[1])));
+    ohneWarten(starteAnwendung(anwendung, lauf));
     // Watches the window from the first turn of the event loop in which it exists.
     QTimer warten;
     QObject::connect(&warten, &QTimer::timeout, [&] {

@@ -18,6 +18,7 @@
 #include "carsim.h"
 #include "cloud/cloudtransport.h"
 #include "core/clock.h"
+#include "cycle/sequenzen.h"
 #include "store/speicherdaten.h"
 
 int main(int argc, char** argv) {

@@ -38,15 +38,6 @@ class FensterMitAuto : public OberflaechenTest {
         cloud::setzeZeitlimit(30000);
     }
 
-    // Runs the event loop until `bedingung` holds (or a generous number of
-    // rounds has passed): for work that the task counter does not cover.
-    template <class F>
-    static void bisDass(F bedingung) {
-        for (int i = 0; i < 20000 && !bedingung(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-    }
-
     // The simulated account's login in the registry, as the credentials screen leaves it.
     void anmeldungDesAutos() {
         DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;

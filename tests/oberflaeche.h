@@ -6,19 +6,24 @@
 #include <QDialog>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
+#include "cloud/befehlsmitschnitt.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "state/fahrzeugsteuerung.h"
 #include "state/globals.h"
+#include "umleitung.h"
 #include "warte.h"
 
 // Stands in for the cloud and the control: counts the queries and does what
-// the test tells it, no request leaves the process.
+// the test tells it, no request leaves the process. The commands that the
+// records call for (a stop request, a programme start that is due, an
+// immediate climate start) count as sent and accepted.
 class StillesAuto : public Fahrzeugsteuerung {
   public:
     int abfragen = 0;
@@ -30,8 +35,22 @@ class StillesAuto : public Fahrzeugsteuerung {
             co_await beimHolen();
         }
     }
-    QCoro::Task<bool> auswertungLademanagement(bool /*ausfuehren*/) override { co_return false; }
-    QCoro::Task<> auswertungKlimamanagement() override { co_return; }
+    QCoro::Task<bool> auswertungLademanagement(bool ausfuehren) override {
+        const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+        if (ausfuehren && k.stop) {
+            Befehlsmitschnitt::melde(Befehlsart::ladenStopp, QByteArray("{}"));
+        } else if (ausfuehren && k.ladeProgrammArt == LadeProgrammArt::Beginnen_am &&
+                   k.ladenDatumZeit <= jetzt()) {
+            Befehlsmitschnitt::melde(Befehlsart::ladenStart, QByteArray("{}"));
+        }
+        co_return false;
+    }
+    QCoro::Task<> auswertungKlimamanagement() override {
+        if (globals::ladeKlimaKonfig->klimaSofortStarten) {
+            Befehlsmitschnitt::melde(Befehlsart::klimaStart, QByteArray("{}"));
+        }
+        co_return;
+    }
     QCoro::Task<> statistikSetzen() override { co_return; }
     QCoro::Task<bool> tokenReset() override { co_return true; }
 };
@@ -80,13 +99,25 @@ class OberflaechenTest : public ::testing::Test {
     static QDateTime start() { return QDateTime(QDate(2026, 3, 10), QTime(12, 0, 0)); }
     ManualClock& uhr() { return *uhr_; }
 
-    // Runs the event loop until every task started without waiting has ended.
-    static void hintergrundAbwarten() {
-        for (int i = 0; i < 10000 && laufendeHintergrundAufgaben() > 0; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Runs the event loop until every task started without waiting has
+    // ended, but those waiting for the user (an open dialog or screen); at
+    // most `grenze` of real time, then the test fails.
+    static void hintergrundAbwarten(std::chrono::milliseconds grenze = std::chrono::seconds(30)) {
+        if (!laufeBisDass([] { return laufendeAufgabenVorDemEnde() == 0; }, grenze)) {
+            ADD_FAILURE() << laufendeAufgabenVorDemEnde() << " tasks still running after "
+                          << grenze.count() << " ms";
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+    }
+
+    // Runs the event loop until `bedingung` holds, for work that the task
+    // counter does not cover; at most `grenze` of real time, then the test fails.
+    template <class F>
+    static void bisDass(F bedingung, std::chrono::milliseconds grenze = std::chrono::seconds(30)) {
+        if (!laufeBisDass(bedingung, grenze)) {
+            ADD_FAILURE() << "the condition did not hold within " << grenze.count() << " ms";
+        }
     }
 
     // The open dialog of that object name, or null.

@@ -16,6 +16,7 @@
 #include "cards/positionsanzeige.h"
 #include "control/ladezeit.h"
 #include "core/datumzeit.h"
+#include "cycle/programmlauf.h"
 #include "l10n/localization_extension.h"
 #include "oberflaeche.h"
 #include "shell/urloeffner.h"
@@ -362,9 +363,18 @@ TEST_F(KartenTest, SofortLadenSetztProgrammJetztUndMeldetNachDerAuswertung) {
     QCoreApplication::processEvents();
     EXPECT_EQ(autoSim->abfragen, 1);
     EXPECT_EQ(offenerDialog(QStringLiteral("alertDialog")), nullptr);
+    // Meanwhile the button rests, and the command, from wherever it comes,
+    // does not run a second time.
+    EXPECT_FALSE(karte.sofortLadenKnopf()->isEnabled());
+    EXPECT_TRUE(karte.stopKnopf()->isEnabled());
+    const Befehlsausgang zweiter = warte(Programmlauf::aktuell().ladenSofort());
+    ASSERT_FALSE(zweiter);
+    EXPECT_EQ(zweiter.error().art, Befehlsgrund::Art::beschaeftigt);
+    EXPECT_EQ(autoSim->abfragen, 1);
 
     tor.setObjectName(QStringLiteral("auf"));
     hintergrundAbwarten();
+    EXPECT_TRUE(karte.sofortLadenKnopf()->isEnabled());
     auto* dialog = offenerDialog(QStringLiteral("alertDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("nachricht")->text(), "Charge Start Sent");
@@ -420,11 +430,12 @@ TEST_F(KartenTest, KlimaSofortStartSpeichertVorDerAuswertung) {
     KlimaStarten karte;
     karte.show();
     QTest::mouseClick(karte.sofortStartenKnopf(), Qt::LeftButton);
+    hintergrundAbwarten();
+    // The dialog tells what the car's cloud answered, after the evaluation.
     auto* dialog = offenerDialog(QStringLiteral("alertDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("titel")->text(), "Befehl");
     EXPECT_EQ(dialog->findChild<QLabel*>("nachricht")->text(), "Klima Starten wurde gesendet");
-    hintergrundAbwarten();
 
     // The evaluation reloaded the record and still saw the request.
     EXPECT_TRUE(globals::ladeKlimaKonfig->klimaSofortStarten);

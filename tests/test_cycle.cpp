@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "cycle/minutentakt.h"
+#include "cycle/programmlauf.h"
 #include "cycle/sequenzen.h"
 #include "state/fahrzeugsteuerung.h"
 #include "store/dbservice.h"
@@ -95,9 +96,18 @@ TEST_F(Zyklus, LadeDauer) {
         int limit, stand, rest, minuten;
     };
     const Fall faelle[] = {
-        {80, 50, 300, 180}, {80, 80, 300, 0},  {80, 90, 300, 0},
-        {100, 99, 10, 10},  {80, 79, 7, 0},  // truncated toward zero
-        {150, 100, 0, 0},   {150, 100, 40, 0}, {120, 60, 100, 150},
+        {80, 50, 300, 180},
+        {80, 80, 300, 0},
+        {80, 90, 300, 0},
+        {100, 99, 10, 10},
+        {80, 79, 7, 0},  // truncated toward zero
+        {150, 100, 0, 0},
+        {150, 100, 40, 0},
+        {120, 60, 100, 150},
+        // A car that does not know its time: none, as the battery card shows it.
+        {80, 50, -30, 0},
+        // Room to add a margin: at most a million minutes.
+        {999, 0, 2'000'000'000, 1'000'000},
     };
     for (const Fall& f : faelle) {
         globals::config->ladebegrenzung = f.limit;
@@ -281,8 +291,14 @@ class Start : public Zyklus {
         globals::reset();
         setzeUhr(uhr_);
         globals::setzeSteuerung(steuerung);
-        warte(programmStart(QStringLiteral("1.2.3"), dir.path()));
+        lauf = std::make_unique<Programmlauf>(QStringLiteral("1.2.3"), dir.path());
+        warte(lauf->starte());
     }
+    void TearDown() override {
+        lauf.reset();
+        Zyklus::TearDown();
+    }
+    std::unique_ptr<Programmlauf> lauf;
 };
 
 TEST_F(Start, ShortPauseKeepsWorkingData) {
@@ -387,10 +403,10 @@ TEST_F(Takt, ErrorsEndOnlyTheirCycle) {
 }
 
 TEST_F(Takt, RefusedScheduleMeansNoCycle) {
-    testing::internal::CaptureStdout();
+    Mitschnitt mitschnitt;
     EXPECT_EQ(cronJob(QStringLiteral("*/0 * * * *"), [] { return QCoro::Task<>(); }), nullptr);
     EXPECT_EQ(cronJob(QStringLiteral("jede Minute"), [] { return QCoro::Task<>(); }), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cron-Error\nCron-Error\n");
+    EXPECT_EQ(mitschnitt.ende(), "Cron-Error\nCron-Error\n");
 }
 
 TEST_F(Takt, ScheduleTexts) {

@@ -7,6 +7,7 @@
 #include "cloud/cloudrunde.h"
 #include "cloud/daciabefehle.h"
 #include "cloudumgebung.h"
+#include "cycle/programmlauf.h"
 #include "cycle/sequenzen.h"
 #include "store/ladedaten.h"
 
@@ -592,9 +593,10 @@ class StartOhneCloud : public KelvaroTest {};
 
 TEST_F(StartOhneCloud, StartUpFinishesWhenTheCloudIsUnreachable) {
     cloud::setzeUmleitung(QStringLiteral("http://127.0.0.1:9"));
-    testing::internal::CaptureStdout();
-    warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
-    const std::string aus = testing::internal::GetCapturedStdout();
+    Mitschnitt mitschnitt;
+    Programmlauf lauf(QStringLiteral("1.0.0"), dir.path());
+    warte(lauf.starte());
+    const std::string aus = mitschnitt.ende().toStdString();
     cloud::setzeUmleitung(QString::fromUtf8(kelvaro::build::cloudRoute));
     EXPECT_NE(aus.find("Auswertung beim Start abgebrochen"), std::string::npos) << aus;
     // The restart line and the query's first steps were saved before the error.
@@ -610,15 +612,13 @@ namespace {
 class Geheimnisse : public CloudTest {};
 
 TEST_F(Geheimnisse, NeverInTheLogOrOnStandardOutput) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    Mitschnitt mitschnitt;
     warte(holeAutodaten());
     warte(DaciaBefehle().ladenStart("start"));
     warte(DaciaBefehle().klimaStart());
     sim->inject(E::Persons, Fault::refuse(401));
     warte(DaciaBefehle().tokenReset());
-    const std::string aus =
-        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    const std::string aus = mitschnitt.ende().toStdString();
     const std::string log = globals::logging->toJson().dump();
     const std::string geheim[] = {sim->currentIdToken().toStdString(),
                                   sim->settings().password.toStdString(),

@@ -1,6 +1,6 @@
 // The program as a process: the service without a window against the cloud
-// simulator on a time-lapse clock, its end on SIGTERM, the status lines, and
-// the installed files.
+// simulator on a time-lapse clock, the end of service and window on a signal,
+// the status lines, and the installed files.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -92,10 +92,15 @@ class Dienst : public KelvaroTest {
         return env;
     }
 
-    QProcess& starte(const QString& programm, const QStringList& argumente) {
+    // `fenster`: the window, on the offscreen platform.
+    QProcess& starte(const QString& programm, const QStringList& argumente, bool fenster = false) {
         DBservice::schliessen();  // what the test wrote is on disk
         auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(umgebung());
+        QProcessEnvironment env = umgebung();
+        if (fenster) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+        p->setProcessEnvironment(env);
         p->start(programm, argumente);
         EXPECT_TRUE(p->waitForStarted(10000)) << programm.toStdString();
         prozesse.push_back(std::move(p));
@@ -202,9 +207,17 @@ TEST_F(Dienst, HeadlessHourStopsTheChargeAtTheLimit) {
     EXPECT_TRUE(fehler.contains(QStringLiteral("log "))) << "connection-log lines on stderr";
 }
 
-// SIGTERM while the cycle waits for a slow answer: the cycle goes on to its
-// saves, then the program ends with status 0.
-TEST_F(Dienst, SigtermMidCycleKeepsTheCyclesSaves) {
+// A signal while the cycle waits for a slow answer, in either mode: the
+// cycle goes on to its saves, then the program ends with status 0.
+struct Endesignal {
+    int nummer;
+    bool fenster;  // the window, offscreen; else the service
+};
+
+class SignalImZyklus : public Dienst, public testing::WithParamInterface<Endesignal> {};
+
+TEST_P(SignalImZyklus, KeepsTheCyclesSaves) {
+    const Endesignal& f = GetParam();
     zeitrafferStarten();
     simulatorStarten();
     sim->car().setLevel(50);
@@ -217,13 +230,14 @@ TEST_F(Dienst, SigtermMidCycleKeepsTheCyclesSaves) {
         if (e.endpoint == Endpoint::Battery && e.call == 1) {
             sim->car().setLevel(57);
         } else if (e.endpoint == Endpoint::Battery && e.call == 2) {
-            ::kill(pid_t(pid), SIGTERM);
+            ::kill(pid_t(pid), f.nummer);
             gesendet = true;
         }
     };
 
-    QProcess& p =
-        starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
+    QProcess& p = f.fenster ? starte(QStringLiteral(KELVARO_PRUEFLING), {}, true)
+                            : starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER),
+                                     {QStringLiteral("--headless")});
     pid = p.processId();
     ASSERT_TRUE(warteBis([&gesendet] { return gesendet; }));
     ASSERT_TRUE(beendet(p));
@@ -239,6 +253,24 @@ TEST_F(Dienst, SigtermMidCycleKeepsTheCyclesSaves) {
     EXPECT_TRUE(log.filter(QStringLiteral("Batterie 57%")).size() == 1)
         << log.join('\n').toStdString();
 }
+
+std::string signalName(const testing::TestParamInfo<Endesignal>& i) {
+    const std::string art = i.param.fenster ? "Fenster" : "Dienst";
+    switch (i.param.nummer) {
+        case SIGTERM:
+            return art + "Term";
+        case SIGINT:
+            return art + "Int";
+        default:
+            return art + "Hup";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BeideArten, SignalImZyklus,
+                         testing::Values(Endesignal{SIGTERM, false}, Endesignal{SIGINT, false},
+                                         Endesignal{SIGHUP, false}, Endesignal{SIGTERM, true},
+                                         Endesignal{SIGINT, true}, Endesignal{SIGHUP, true}),
+                         signalName);
 
 // A prepared store, read by the released program: the same lines alone and
 // beside a running service, which keeps a second one out.
@@ -740,7 +772,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignalFall{"SigtermNichtsAusstehend", SIGTERM, false, false},
                       SignalFall{"SigtermGesperrtBisZumEnde", SIGTERM, true, true},
                       SignalFall{"SigintGesperrtBisZumEnde", SIGINT, true, true},
-                      SignalFall{"SigintSperreVorDemEndeWeg", SIGINT, true, false}),
+                      SignalFall{"SigintSperreVorDemEndeWeg", SIGINT, true, false},
+                      SignalFall{"SighupGesperrtBisZumEnde", SIGHUP, true, true},
+                      SignalFall{"SighupSperreVorDemEndeWeg", SIGHUP, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

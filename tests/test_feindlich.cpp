@@ -83,15 +83,22 @@ TEST_F(Feindselig, ALoginThatTricklesIsTriedOncePerCycle) {
     cloud::setzeZeitlimit(300);
     sim->inject(Endpoint::Login, Fault::trickle(50));
     globals::ladeKlimaKonfig->klimaSofortStarten = true;  // a command in every cycle
+    // A session from an earlier day, due for renewal.
+    DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
+    d.id_token = QStringLiteral("von gestern");
+    d.accountId = sim->settings().accountId;
+    d.tokenTime = uhr().jetzt().addDays(-1);
+    std::unique_ptr<Programmlauf> lauf;
     {
         szenario::Stumm stumm;
         szenario::speichere({"config", "daciaAnmeldedaten", "ladeKlimaKonfig"});
+        lauf = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
     for (int zyklus = 1; zyklus <= 2; ++zyklus) {
         sim->clearJournal();
         {
             szenario::Stumm stumm;
-            szenario::laufeBis(uhr(), uhr().jetzt().addSecs(60));
+            EXPECT_GE(szenario::laufeBis(uhr(), *lauf, uhr().jetzt().addSecs(60)), 0);
         }
         EXPECT_EQ(sim->journal().count(Endpoint::Login), 1) << "cycle " << zyklus;
         EXPECT_GE(sim->journal().count(Endpoint::Battery), 1);
@@ -125,18 +132,19 @@ TEST_F(Feindselig, OneDeadlineForTheWholeCycle) {
 // program queries the car again and reads its answer.
 TEST_F(Feindselig, CycleSurvivesAndTheNextOneWorks) {
     globals::config->zyklus = 0;  // a query in every cycle
+    std::unique_ptr<Programmlauf> lauf;
     {
         szenario::Stumm stumm;
         szenario::speichere({"config", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+        lauf = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
     for (const Feindlich& f : faelle) {
         SCOPED_TRACE(f.name);
         sim->injectNext(Endpoint::Battery, 1, f.fault);
         sim->injectNext(Endpoint::Cockpit, 1, f.fault);
         const int vorher = antworten200(Endpoint::Battery);
-        szenario::laufeBis(uhr(), uhr().jetzt().addSecs(60));
-        szenario::laufeBis(uhr(), uhr().jetzt().addSecs(60));
+        EXPECT_GE(szenario::laufeBis(uhr(), *lauf, uhr().jetzt().addSecs(60)), 0);
+        EXPECT_GE(szenario::laufeBis(uhr(), *lauf, uhr().jetzt().addSecs(60)), 0);
         EXPECT_GT(antworten200(Endpoint::Battery), vorher) << "no working query after the fault";
     }
     EXPECT_TRUE(sim->strangerJournal().all().empty()) << "a redirect was followed";

@@ -6,6 +6,7 @@
 #include "control/auswertungen.h"
 #include "control/lademanagement.h"
 #include "control/statistiksetzen.h"
+#include "cycle/sequenzen.h"
 #include "szenarioumgebung.h"
 
 using carsim::Endpoint;

@@ -1,20 +1,15 @@
 // The credentials screen: its working copy, the test login against the
 // simulated cloud with its dialogs and overlay, no secret on any output;
 // and a new user's first evening, through the window, to the charge start.
-#include <fcntl.h>
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
-#include <cstdio>
 
 #include "cards/card_ladebegrenzung.h"
 #include "cards/card_ladenprogrammieren.h"
@@ -43,43 +38,6 @@ namespace {
 
 using carsim::Endpoint;
 using carsim::Fault;
-
-// Standard output and standard error go to a file while it lives.
-class Mitschnitt {
-  public:
-    Mitschnitt() {
-        datei_.open();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        alt_[0] = ::dup(STDOUT_FILENO);
-        alt_[1] = ::dup(STDERR_FILENO);
-        ::dup2(datei_.handle(), STDOUT_FILENO);
-        ::dup2(datei_.handle(), STDERR_FILENO);
-    }
-    ~Mitschnitt() { ende(); }
-    Mitschnitt(const Mitschnitt&) = delete;
-    Mitschnitt& operator=(const Mitschnitt&) = delete;
-
-    // Both back to where they went before; the text written meanwhile.
-    QByteArray ende() {
-        if (alt_[0] >= 0) {
-            std::fflush(stdout);
-            std::fflush(stderr);
-            ::dup2(alt_[0], STDOUT_FILENO);
-            ::dup2(alt_[1], STDERR_FILENO);
-            ::close(alt_[0]);
-            ::close(alt_[1]);
-            alt_[0] = alt_[1] = -1;
-        }
-        QFile f(datei_.fileName());
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-
-  private:
-    QTemporaryFile datei_;
-    int alt_[2] = {-1, -1};
-};
 
 void tippe(QLineEdit* feld, const QString& text) {
     feld->selectAll();
@@ -258,10 +216,11 @@ TEST_F(Anmeldung, OhneKontaktKeinDialog) {
 // A new user: empty store, the window, the login, the limit and a ready-by
 // programme for tomorrow 07:00; the car starts charging at the computed minute.
 TEST_F(Anmeldung, NeuerNutzerBisZumLadestart) {
+    Programmlauf lauf(QStringLiteral("1.0.0"), dir.path());
     std::unique_ptr<MyApp> app;
     {
         szenario::Stumm stumm;
-        ohneWarten(starteAnwendung(app, QStringLiteral("1.0.0"), dir.path()));
+        ohneWarten(starteAnwendung(app, lauf));
         // The first evaluation tries the placeholder login, under the overlay.
         bisDass([this, &app] {
             return app && sim->journal().count(Endpoint::Login) > 0 &&

@@ -388,11 +388,16 @@ class ProgrammImAuto : public FensterMitAuto {
         globals::config->ladestartImmerAktiv = false;
         szenario::Stumm stumm;
         szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+        lauf = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
+    void TearDown() override {
+        lauf.reset();
+        FensterMitAuto::TearDown();
+    }
+    // Minute cycles of the program's scheduler up to and including `bis`.
     void laufeBis(const QDateTime& bis) {
         szenario::Stumm stumm;
-        szenario::laufeBis(uhr(), bis, [] { hintergrundAbwarten(); });
+        EXPECT_GE(szenario::laufeBis(uhr(), *lauf, bis, [] { hintergrundAbwarten(); }), 0);
     }
     QDateTime berechneterStart(const QDateTime& fertig, int limit) {
         const auto b = DBservice::lies<BatteryStatus>(sammlungen::BatteryStatusDB);
@@ -401,6 +406,8 @@ class ProgrammImAuto : public FensterMitAuto {
             globals::config->deltaLadeMinuten;
         return szenario::naechsteMinute(fertig.addSecs(-60 * dauer));
     }
+
+    std::unique_ptr<Programmlauf> lauf;
 };
 
 struct Programmfall {
@@ -460,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Programmfall>& i) { return std::string(i.param.name); });
 
 TEST_F(ProgrammImAuto, SofortLadenStartetSpaetestensImNaechstenLauf) {
-    uhr().stelle(um(0, 12, 20));
+    laufeBis(um(0, 12, 20));
     CardLadenProgrammieren karte([] {});
     karte.show();
     {

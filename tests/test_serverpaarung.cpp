@@ -65,9 +65,14 @@ class ZweiInstallationen : public CloudTest {
         }
     }
 
+    // Minute cycles of the first installation's scheduler.
     void laufeBis(const QDateTime& bis) {
         szenario::Stumm stumm;
-        EXPECT_EQ(szenario::laufeBis(uhr(), bis, [] { warteAufHintergrund(); }), 0);
+        EXPECT_EQ(szenario::laufeBis(uhr(), *lauf, bis), 0);
+    }
+    void TearDown() override {
+        lauf.reset();
+        CloudTest::TearDown();
     }
 
     std::vector<std::pair<QDateTime, bool>> ladebefehle() const {
@@ -78,6 +83,7 @@ class ZweiInstallationen : public CloudTest {
         return l;
     }
 
+    std::unique_ptr<Programmlauf> lauf;
     static inline FerretServer* ferret = nullptr;
     static inline std::string startFehler;
 };
@@ -94,7 +100,7 @@ TEST_F(ZweiInstallationen, ProgrammeSetOnOneIsCarriedOutByTheOther) {
     {
         szenario::Stumm stumm;
         szenario::speichere({"proxydaten", "config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), erste));
+        lauf = szenario::starteProgramm(QStringLiteral("1.0.0"), erste);
     }
     laufeBis(um(12, 10));
     ASSERT_TRUE(ladebefehle().empty());

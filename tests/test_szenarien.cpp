@@ -3,13 +3,13 @@
 // simulator's request journal, the stored records and the connection log.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <chrono>
 #include <functional>
 
 #include "cloudumgebung.h"
 #include "core/async.h"
 #include "core/ereignis.h"
+#include "cycle/sequenzen.h"
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
 #include "szenarioumgebung.h"
@@ -39,35 +39,32 @@ class Szenario : public CloudTest {
         s.chargeRatePerMinute = 0.5;
         s.commandDelaySeconds = 30;
     }
+    void TearDown() override {
+        lauf.reset();
+        CloudTest::TearDown();
+    }
 
     static QDateTime um(int tag, int stunde, int minute = 0) {
         return QDateTime(start().date().addDays(tag), QTime(stunde, minute));
     }
 
-    // The settings in the registry go to the store, then the program starts at `wann`.
+    // The settings in the registry go to the store, then the program starts at
+    // `wann` as it ships.
     void starte(const QDateTime& wann = start()) {
         uhr().stelle(wann);
         szenario::Stumm stumm;
         szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+        lauf = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
-    // Minute cycles up to and including `bis`; errors are counted, not thrown.
+    // Minute cycles of the program's scheduler up to and including `bis`,
+    // each with what it started without waiting (the programmed climate
+    // start reaches the cloud so); errors are counted, not thrown.
     int laufeBis(const QDateTime& bis) {
         szenario::Stumm stumm;
-        const int f = szenario::laufeBis(uhr(), bis, [this] { zwischenDenMinuten(); });
+        const int f = szenario::laufeBis(uhr(), *lauf, bis);
+        EXPECT_GE(f, 0) << "a cycle did not end";
         fehler += f;
         return f;
-    }
-    // Between two minutes the event loop of the program runs on, and a
-    // command started without waiting (the programmed climate start) reaches
-    // the cloud then. Here the clock would jump to the next minute at once,
-    // so the loop runs until every such task has finished.
-    void zwischenDenMinuten() {
-        QElapsedTimer gesamt;
-        gesamt.start();
-        while (laufendeHintergrundAufgaben() > 0 && gesamt.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
     }
     // A settings change as a screen makes it: into the registry, saved, evaluated now.
     void bediene(const std::function<void()>& aenderung) {
@@ -107,6 +104,7 @@ class Szenario : public CloudTest {
         return n;
     }
 
+    std::unique_ptr<Programmlauf> lauf;
     int fehler = 0;
 };
 

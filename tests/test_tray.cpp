@@ -2,13 +2,15 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 #include <vector>
 
-#include "cycle/sequenzen.h"
+#include "cards/card_ladenprogrammieren.h"
+#include "cycle/programmlauf.h"
 #include "fenstermitauto.h"
 #include "fremd.h"
 #include "l10n/localization_extension.h"
@@ -54,10 +56,11 @@ class TrayTest : public FensterMitAuto {
         globals::config->ladestartImmerAktiv = false;
         szenario::Stumm stumm;
         szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+        lauf_ = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
     void TearDown() override {
         app_.reset();
+        lauf_.reset();
         FensterMitAuto::TearDown();
     }
 
@@ -75,16 +78,13 @@ class TrayTest : public FensterMitAuto {
     }
     QAction* aktion(Tray::Aktion a) const { return app_->tray()->aktion(a); }
 
-    // Minute cycles of the app's own scheduler up to and including `bis`.
+    // Minute cycles of the program's own scheduler up to and including `bis`.
     void laufeBis(const QDateTime& bis) {
         szenario::Stumm stumm;
-        for (QDateTime t = szenario::naechsteMinute(uhr().jetzt()); t <= bis;
-             t = szenario::naechsteMinute(uhr().jetzt())) {
-            uhr().stelle(t);
-            hintergrundAbwarten();
-        }
+        EXPECT_GE(szenario::laufeBis(uhr(), *lauf_, bis, [] { hintergrundAbwarten(); }), 0);
     }
 
+    std::unique_ptr<Programmlauf> lauf_;
     std::unique_ptr<MyApp> app_;
     bool trayDa_ = true;  // what the desktop answers when asked for a tray
 };
@@ -150,6 +150,66 @@ TEST_F(TrayTest, MenueTutWasDieKnoepfeTun) {
     ASSERT_FALSE(app_->fenster()->isVisible());
     aktion(Tray::Aktion::fensterZeigen)->trigger();
     EXPECT_TRUE(app_->fenster()->isVisible());
+}
+
+// The card's buttons and the tray's entries give the same commands and tell
+// the same of them, whatever the cloud does.
+TEST_F(TrayTest, KarteUndTraySagenDasselbe) {
+    baue(true);
+    auto* karte = static_cast<CardLadenProgrammieren*>(app_->home()->karten()[2]);
+    struct Fall {
+        const char* name;
+        bool laden;  // charge now, else stop
+        bool laedt;  // the car charges
+        DaciaKontaktMode kontakt;
+        std::optional<carsim::Fault> fehler;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"accepted", true, false, DaciaKontaktMode::An, {}, "Charge Start Sent"},
+        {"refused", true, false, DaciaKontaktMode::An, carsim::Fault::refuse(401),
+         "Refused by the cloud (HTTP 401)"},
+        {"server error", false, true, DaciaKontaktMode::An, carsim::Fault::serverError(500),
+         "Refused by the cloud (HTTP 500)"},
+        {"contact off", true, false, DaciaKontaktMode::Aus, {}, "Not sent: cloud contact is off."},
+        {"paused",
+         false,
+         true,
+         DaciaKontaktMode::Stunden,
+         {},
+         "Not sent: cloud contact is paused."},
+        {"nothing to stop", false, false, DaciaKontaktMode::An, {}, "The car is not charging."},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        globals::config->daciaKontaktMode = f.kontakt;
+        globals::config->daciaAbfrageAusBis = uhr().jetzt().addSecs(3600);
+        {
+            szenario::Stumm stumm;
+            szenario::speichere({"config"});
+        }
+        f.laedt ? sim->car().startCharging() : sim->car().stopCharging();
+        sim->clearFaults();
+        if (f.fehler) {
+            sim->inject(carsim::Endpoint::ChargeCommand, *f.fehler);
+        }
+        std::vector<std::pair<QString, QString>> gezeigt;
+        for (const bool ueberTray : {false, true}) {
+            szenario::Stumm stumm;
+            if (ueberTray) {
+                aktion(f.laden ? Tray::Aktion::laden : Tray::Aktion::stoppen)->trigger();
+            } else {
+                QTest::mouseClick(f.laden ? karte->sofortLadenKnopf() : karte->stopKnopf(),
+                                  Qt::LeftButton);
+            }
+            bisDass([] { return !meldung().second.isEmpty(); });
+            gezeigt.push_back(meldung());
+            meldungSchliessen();
+        }
+        EXPECT_EQ(gezeigt[0], gezeigt[1]);
+        EXPECT_EQ(gezeigt[0].first, "Command");
+        EXPECT_EQ(gezeigt[0].second, QString::fromUtf8(f.text));
+    }
 }
 
 TEST_F(TrayTest, SchliessenBehaeltImTrayOhneTrayEndetEs) {

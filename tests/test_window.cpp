@@ -364,18 +364,15 @@ TEST_F(FensterTest, FensterErscheintVorDerErstenAntwortDerCloud) {
     globals::daciaAnmeldedaten.reset();
     globals::ladeKlimaKonfig.reset();
 
+    Programmlauf lauf(QStringLiteral("1.0.0"), dir.path());
     std::unique_ptr<MyApp> app;
-    ohneWarten(starteAnwendung(app, QStringLiteral("1.0.0"), dir.path()));
-    for (int i = 0; i < 100 && !(app && app->fenster()->isVisible()); ++i) {
-        QCoreApplication::processEvents();
-    }
+    ohneWarten(starteAnwendung(app, lauf));
+    bisDass([&app] { return app && app->fenster()->isVisible(); });
     ASSERT_TRUE(app);
     EXPECT_TRUE(app->fenster()->isVisible());
     EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
     // The first evaluation starts once the window is on screen, and waits for the car.
-    for (int i = 0; i < 1000 && autoSim->abfragen == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    bisDass([this] { return autoSim->abfragen > 0; });
     EXPECT_EQ(autoSim->abfragen, 1);
     EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
     EXPECT_EQ(balken(*app), "0%");
@@ -395,10 +392,11 @@ class LebendesFenster : public FensterMitAuto {};
 TEST_F(LebendesFenster, KartenZeigenNachDemMinutenlaufDieNeuenDatenOhneKnopfdruck) {
     anmeldungDesAutos();
     globals::config->sprache = QStringLiteral("en");
+    std::unique_ptr<Programmlauf> lauf;
     {
         szenario::Stumm stumm;
         szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
-        warte(programmStart(QStringLiteral("1.0.0"), dir.path()));
+        lauf = szenario::starteProgramm(QStringLiteral("1.0.0"), dir.path());
     }
     auto app = std::make_unique<MyApp>();
     app->fenster()->show();

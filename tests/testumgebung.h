@@ -11,6 +11,7 @@
 
 #include "core/clock.h"
 #include "state/globals.h"
+#include "umleitung.h"
 #include "warte.h"
 
 // Every test starts with a clean registry, an empty documents directory and a

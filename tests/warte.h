@@ -1,9 +1,37 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <type_traits>
+
+// Runs the event loop until `bedingung` holds, at most `grenze` of real time;
+// whether it holds. It sleeps until an event comes (or 5 ms have passed) and
+// asks again; a signal of `wecker` ends the sleep at once.
+template <class F, class O = QObject, class Signal = std::nullptr_t>
+bool laufeBisDass(F bedingung, std::chrono::milliseconds grenze, const O* wecker = nullptr,
+                  Signal signal = nullptr) {
+    const QDeadlineTimer frist(grenze);
+    while (!bedingung()) {
+        if (frist.hasExpired()) {
+            return bedingung();
+        }
+        QEventLoop schleife;
+        if constexpr (!std::is_same_v<Signal, std::nullptr_t>) {
+            if (wecker != nullptr) {
+                QObject::connect(wecker, signal, &schleife, &QEventLoop::quit);
+            }
+        }
+        QTimer::singleShot(5, &schleife, &QEventLoop::quit);
+        schleife.exec();
+    }
+    return true;
+}
 
 // Runs a task to its end on the event loop; an error escaping it is rethrown here.
 template <class T>

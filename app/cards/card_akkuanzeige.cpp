@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "control/ladezeit.h"
 #include "core/clock.h"
 #include "core/datumzeit.h"
 #include "l10n/localization_extension.h"
@@ -11,17 +12,8 @@
 
 namespace {
 
-// The car's time to full scaled to the part of the way that is wanted. A
-// level at or above 100 leaves no way to scale by, and a negative time from
-// the car counts as none.
 int minutenBis(int ziel) {
-    const BatteryStatus& b = globals::autoInfos->batteryStatus;
-    const qint64 rest = b.chargingRemainingTime;
-    if (b.batteryLevel >= ziel || b.batteryLevel >= 100) {
-        return 0;
-    }
-    const qint64 minuten = (ziel - b.batteryLevel) * rest / (100 - b.batteryLevel);
-    return static_cast<int>(std::clamp<qint64>(minuten, 0, 1'000'000));
+    return ladeDauer(ziel, globals::autoInfos->batteryStatus);
 }
 
 }  // namespace
@@ -92,7 +84,7 @@ QString CardAkkuanzeige::intToTimeLeft(int target) {
     } else if (target < 100) {
         return QStringLiteral("0:0");
     } else {
-        minuten = std::max(b.chargingRemainingTime, 0);
+        minuten = restzeit(b);
     }
     return QString::number(minuten / 60) + QLatin1Char(':') +
            QStringLiteral("%1").arg(minuten % 60, 2, 10, QLatin1Char('0'));

@@ -8,22 +8,17 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "cards/befehlsanzeige.h"
 #include "cards/langdruckknopf.h"
 #include "core/async.h"
-#include "core/clock.h"
 #include "core/datumzeit.h"
 #include "shell/dialoge.h"
 #include "state/globals.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
 // Five digits are more than eleven years; longer input could only overflow.
 constexpr int kStellen = 5;
-
-void speichereConfig() {
-    ohneWarten(speicherDaten(Schluessel::config));
-}
 
 void markiere(QPushButton* knopf, bool gewaehlt) {
     knopf->setProperty("gewaehlt", gewaehlt);
@@ -109,6 +104,11 @@ CardDaciaServerAbfrage::CardDaciaServerAbfrage(QWidget* parent) : Karte(parent) 
     connect(aus_, &QPushButton::clicked, this, [this] { waehle(DaciaKontaktMode::Aus); });
     connect(pause_, &LangdruckKnopf::kurz, this, &CardDaciaServerAbfrage::pauseStarten);
     connect(pause_, &LangdruckKnopf::lang, this, [this] { stundenEingeben(); });
+    aktivWennFrei(this, Befehl::kontakt, [this](bool frei) {
+        for (QPushButton* k : {an_, aus_, static_cast<QPushButton*>(pause_)}) {
+            k->setEnabled(frei);
+        }
+    });
     neuZeichnen();
 }
 
@@ -134,30 +134,34 @@ void CardDaciaServerAbfrage::neuZeichnen() {
     }
 }
 
-// The pause end stays as it is: it is shown only while a pause runs.
 void CardDaciaServerAbfrage::waehle(DaciaKontaktMode mode) {
-    globals::config->daciaKontaktMode = mode;
-    speichereConfig();
-    neuZeichnen();
+    ausfuehren(Programmlauf::aktuell().kontaktModusWaehlen(mode));
 }
 
-// A tap during a running pause starts it anew from now.
 void CardDaciaServerAbfrage::pauseStarten() {
-    Config& c = *globals::config;
-    c.daciaKontaktMode = DaciaKontaktMode::Stunden;
-    c.daciaAbfrageAusBis = jetzt().addSecs(qint64(c.daciaAbfrageAusStd) * 3600);
-    speichereConfig();
+    ausfuehren(Programmlauf::aktuell().kontaktModusWaehlen(DaciaKontaktMode::Stunden));
+}
+
+void CardDaciaServerAbfrage::ausfuehren(QCoro::Task<Befehlsausgang> befehl) {
+    // The command has set the record before it waits for the save: the card
+    // shows the new state at once, and says so only when the save failed.
     neuZeichnen();
+    ohneWarten([](QPointer<CardDaciaServerAbfrage> selbst,
+                  QCoro::Task<Befehlsausgang> b) -> QCoro::Task<> {
+        const Befehlsausgang ausgang = co_await std::move(b);
+        if (selbst) {
+            selbst->neuZeichnen();
+        }
+        zeigeBefehlsausgang(selbst, Befehl::kontakt, ausgang);
+    }(this, std::move(befehl)));
 }
 
 StundenDialog* CardDaciaServerAbfrage::stundenEingeben() {
     auto* dialog = new StundenDialog(window());
     QPointer<CardDaciaServerAbfrage> selbst(this);
     connect(dialog, &QDialog::accepted, this, [selbst, dialog] {
-        globals::config->daciaAbfrageAusStd = dialog->stunden();
-        speichereConfig();
         if (selbst) {
-            selbst->neuZeichnen();
+            selbst->ausfuehren(Programmlauf::aktuell().pauseDauerWaehlen(dialog->stunden()));
         }
     });
     // "Abbrechen" changes nothing, but the card is drawn anew all the same.

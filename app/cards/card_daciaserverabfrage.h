@@ -2,8 +2,10 @@
 // maker's cloud, on, off or off for a number of hours.
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 
+#include "cycle/programmlauf.h"
 #include "records/aufzaehlungen.h"
 
 #include "cards/karte.h"
@@ -36,7 +38,10 @@ class CardDaciaServerAbfrage : public Karte {
     explicit CardDaciaServerAbfrage(QWidget* parent = nullptr);
     void neuZeichnen() override;
 
+    // "An" or "Aus"; the end of the last pause stays as it is, shown only
+    // while a pause runs.
     void waehle(DaciaKontaktMode mode);
+    // A pause from now, also when one runs.
     void pauseStarten();
     // Opens the hours dialog without waiting for it; returns the open dialog.
     StundenDialog* stundenEingeben();
@@ -46,6 +51,8 @@ class CardDaciaServerAbfrage : public Karte {
     LangdruckKnopf* pauseKnopf() const { return pause_; }
 
   private:
+    void ausfuehren(QCoro::Task<Befehlsausgang> befehl);
+
     QPushButton* an_;
     QPushButton* aus_;
     LangdruckKnopf* pause_;

@@ -5,26 +5,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cards/befehlsanzeige.h"
 #include "core/async.h"
 #include "core/datumzeit.h"
-#include "cycle/sequenzen.h"
+#include "cycle/programmlauf.h"
 #include "l10n/localization_extension.h"
-#include "shell/dialoge.h"
 #include "shell/navigator.h"
 #include "state/globals.h"
-#include "store/logeintrag.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
 const QString kRoute = QStringLiteral("/FormKlimaanlage");
-
-// The evaluation reloads the programme from the store first, so it may only
-// start once the start request is saved there.
-QCoro::Task<> speichernUndAuswerten() {
-    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
-    co_await ladenAuswertungAusfuehrung();
-}
 
 }  // namespace
 
@@ -40,8 +31,11 @@ KlimaStarten::KlimaStarten(QWidget* parent) : Karte(parent) {
     }
     aussen()->addLayout(knoepfe);
 
-    connect(sofortStarten_, &QPushButton::clicked, this, &KlimaStarten::sofortStarten);
-    connect(einrichten_, &QPushButton::clicked, this, [this] { ohneWarten(einrichten()); });
+    connect(sofortStarten_, &QPushButton::clicked, this, [this] { ohneWarten(sofortStarten()); });
+    connect(einrichten_, &QPushButton::clicked, this,
+            [this] { ohneWartenAufNutzer(einrichten()); });
+    aktivWennFrei(this, Befehl::klimaSofort,
+                  [this](bool frei) { sofortStarten_->setEnabled(frei); });
     neuZeichnen();
 }
 
@@ -77,11 +71,8 @@ void KlimaStarten::routenPruefen() {
     einrichten_->setEnabled(navigator != nullptr && navigator->hatRoute(kRoute));
 }
 
-void KlimaStarten::sofortStarten() {
-    globals::ladeKlimaKonfig->klimaSofortStarten = true;
-    ohneWarten(insertElement(QStringLiteral("Klima sofort Start Button gedrückt")));
-    ohneWarten(speichernUndAuswerten());
-    showAlertDialog(this, QStringLiteral("Befehl"), QStringLiteral("Klima Starten wurde gesendet"));
+QCoro::Task<> KlimaStarten::sofortStarten() {
+    co_await gibBefehlUndZeige(this, Befehl::klimaSofort);
 }
 
 QCoro::Task<> KlimaStarten::einrichten() {

@@ -15,7 +15,7 @@ class KlimaStarten : public Karte {
     void neuZeichnen() override;
 
     QString klimaText() const;
-    void sofortStarten();
+    QCoro::Task<> sofortStarten();
     QCoro::Task<> einrichten();
 
     QPushButton* sofortStartenKnopf() const { return sofortStarten_; }

@@ -35,7 +35,8 @@ CardLadebegrenzung::CardLadebegrenzung(std::shared_ptr<const Config> config, Aen
         chip->setFlat(true);
         chip->setAutoFillBackground(true);
         connect(chip, &LangdruckKnopf::kurz, this, [this, i] { waehle(i); });
-        connect(chip, &LangdruckKnopf::lang, this, [this, i] { ohneWarten(bearbeiten(i)); });
+        connect(chip, &LangdruckKnopf::lang, this,
+                [this, i] { ohneWartenAufNutzer(bearbeiten(i)); });
         chips_[static_cast<size_t>(i)] = chip;
         reihe->addWidget(chip);
     }

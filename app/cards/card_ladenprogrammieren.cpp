@@ -5,16 +5,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cards/befehlsanzeige.h"
 #include "core/async.h"
-#include "core/clock.h"
 #include "core/datumzeit.h"
-#include "cycle/sequenzen.h"
+#include "cycle/programmlauf.h"
 #include "l10n/localization_extension.h"
-#include "shell/dialoge.h"
 #include "shell/navigator.h"
 #include "state/globals.h"
-#include "store/logeintrag.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
@@ -38,7 +35,10 @@ CardLadenProgrammieren::CardLadenProgrammieren(std::function<void()> refreshHome
 
     connect(stop_, &QPushButton::clicked, this, [this] { ohneWarten(stop()); });
     connect(sofortLaden_, &QPushButton::clicked, this, [this] { ohneWarten(sofortLaden()); });
-    connect(einrichten_, &QPushButton::clicked, this, [this] { ohneWarten(einrichten()); });
+    connect(einrichten_, &QPushButton::clicked, this,
+            [this] { ohneWartenAufNutzer(einrichten()); });
+    aktivWennFrei(this, Befehl::ladenStoppen, [this](bool frei) { stop_->setEnabled(frei); });
+    aktivWennFrei(this, Befehl::ladenSofort, [this](bool frei) { sofortLaden_->setEnabled(frei); });
     neuZeichnen();
 }
 
@@ -80,35 +80,11 @@ void CardLadenProgrammieren::routenPruefen() {
 }
 
 QCoro::Task<> CardLadenProgrammieren::stop() {
-    QPointer<CardLadenProgrammieren> selbst(this);
-    const auto& sp = LocalizationExtension::sp(this);
-    const QString befehl = sp.befehl();
-    const QString gesendet = sp.ladenStoppenWurdeGesendet();
-
-    globals::ladeKlimaKonfig->stop = true;
-    co_await insertElement(sp.stopButtonGedrueckt());
-    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
-    ohneWarten(ladenAuswertungAusfuehrung());
-    if (selbst) {
-        showAlertDialog(selbst, befehl, gesendet);
-    }
+    co_await gibBefehlUndZeige(this, Befehl::ladenStoppen);
 }
 
 QCoro::Task<> CardLadenProgrammieren::sofortLaden() {
-    QPointer<CardLadenProgrammieren> selbst(this);
-    const auto& sp = LocalizationExtension::sp(this);
-    const QString befehl = sp.befehl();
-    const QString gesendet = sp.ladenStartenWurdeGesendet();
-
-    globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beginnen_am;
-    globals::ladeKlimaKonfig->ladenDatumZeit = jetzt();
-    co_await insertElement(sp.sofortLadenButtonGedrueckt());
-    co_await speicherDaten(Schluessel::ladeKlimaKonfig);
-    co_await speicherDaten(Schluessel::arbeitsdaten);
-    co_await ladenAuswertungAusfuehrung();
-    if (selbst) {
-        showAlertDialog(selbst, befehl, gesendet);
-    }
+    co_await gibBefehlUndZeige(this, Befehl::ladenSofort);
 }
 
 QCoro::Task<> CardLadenProgrammieren::einrichten() {

@@ -37,7 +37,7 @@ CustomRadioButtonWithEdit::CustomRadioButtonWithEdit(
         if (i == 3) {
             knopf->setToolTip(QStringLiteral("Lang drücken zum Bearbeiten"));
             connect(knopf, &LangdruckKnopf::lang, this,
-                    [this] { ohneWarten(prozentBearbeiten()); });
+                    [this] { ohneWartenAufNutzer(prozentBearbeiten()); });
         } else {
             // Only the fourth button has something to edit.
             connect(knopf, &LangdruckKnopf::lang, this, [] {});

@@ -1,18 +1,12 @@
 #include "dienst/kopflos.h"
 
-#include <QCoreApplication>
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
-#include <functional>
 
-#include "core/async.h"
 #include "core/ausgabe.h"
 #include "core/clock.h"
 #include "core/ereignis.h"
-#include "cycle/minutentakt.h"
-#include "cycle/sequenzen.h"
-#include "dienst/endestatus.h"
+#include "cycle/programmlauf.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/schluessel.h"
@@ -59,32 +53,10 @@ QString zeitstempel() {
     return jetzt().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// Counts a piece of work while it runs and shows what it logged when it ends,
-// however it ends.
-class Arbeit {
-  public:
-    Arbeit(int& laufend, std::function<void()> danach)
-        : laufend_(laufend), danach_(std::move(danach)) {
-        ++laufend_;
-    }
-    ~Arbeit() {
-        --laufend_;
-        danach_();
-    }
-    Arbeit(const Arbeit&) = delete;
-    Arbeit& operator=(const Arbeit&) = delete;
-
-  private:
-    int& laufend_;
-    std::function<void()> danach_;
-};
-
 }  // namespace
 
 Kopflos::Kopflos(QString version, QString dokumente)
-    : version_(std::move(version)),
-      dokumente_(std::move(dokumente)),
-      signale_([this](int nummer) { signal(nummer); }) {
+    : version_(std::move(version)), dokumente_(std::move(dokumente)) {
     setzeEreignisempfaenger([](Ereignis e, const QString& text) {
         const QString name = ereignisName(e);
         if (name.isEmpty()) {
@@ -93,8 +65,6 @@ Kopflos::Kopflos(QString version, QString dokumente)
         diagnose(zeitstempel() + QLatin1Char(' ') + name +
                  (text.isEmpty() ? QString() : QStringLiteral(": ") + text));
     });
-    endeWarten_.setInterval(20);
-    QObject::connect(&endeWarten_, &QTimer::timeout, [this] { pruefeEnde(); });
 }
 
 Kopflos::~Kopflos() {
@@ -102,19 +72,7 @@ Kopflos::~Kopflos() {
 }
 
 int Kopflos::ausfuehren() {
-    if (!signale_.bereit()) {
-        diagnose(QStringLiteral("kelvaro: cannot watch for SIGTERM; not started"));
-        return 1;
-    }
     globals::appDocumentsPath = dokumente_;
-    diagnose(QStringLiteral("kelvaro %1 running without a window on %2")
-                 .arg(version_, DBservice::dateiPfad()));
-    ohneWarten(anlauf());
-    return QCoreApplication::exec();
-}
-
-QCoro::Task<> Kopflos::anlauf() {
-    Arbeit arbeit(laufend_, [this] { zeigeNeueLogZeilen(); });
     // Standard error shows what this run logs, not what earlier runs did.
     try {
         zeile(Schluessel::logging).ladeLokal();
@@ -124,60 +82,14 @@ QCoro::Task<> Kopflos::anlauf() {
     } catch (const std::exception&) {
         // The start-up reports it when it loads the log itself.
     }
-    try {
-        co_await programmStartLaden(version_, dokumente_);
-    } catch (const std::exception& e) {
-        // The service runs on the defaults of what could not be read, as the window does.
-        ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()));
-    }
-    if (ende_) {
+    Programmlauf lauf(version_, dokumente_);
+    QObject::connect(&lauf, &Programmlauf::arbeitBeendet, [this] { zeigeNeueLogZeilen(); });
+    // Told once the records are loaded: the signals are watched by then.
+    return lauf.ausfuehren([this]() -> QCoro::Task<> {
+        diagnose(QStringLiteral("kelvaro %1 running without a window on %2")
+                     .arg(version_, DBservice::dateiPfad()));
         co_return;
-    }
-    try {
-        co_await ladenAuswertungAusfuehrung();
-    } catch (const std::exception& e) {
-        ausgabe(QStringLiteral("Auswertung beim Start abgebrochen: ") +
-                QString::fromUtf8(e.what()));
-    }
-    // The minute cycle only after the first evaluation: with no window to show
-    // early there is no reason to let the two log in to the cloud side by side.
-    if (!ende_) {
-        takt_ = cronJob(QStringLiteral("*/1 * * * *"), [this] { return zyklus(); });
-    }
-}
-
-QCoro::Task<> Kopflos::zyklus() {
-    if (ende_) {
-        co_return;
-    }
-    Arbeit arbeit(laufend_, [this] { zeigeNeueLogZeilen(); });
-    co_await ablauf();
-}
-
-void Kopflos::signal(int nummer) {
-    if (ende_) {
-        // A second signal: the user does not want to wait for the cycle.
-        diagnose(QStringLiteral("kelvaro: signal %1 again, ending at once").arg(nummer));
-        DBservice::schliessen();
-        std::_Exit(1);
-    }
-    ende_ = true;
-    diagnose(QStringLiteral("kelvaro: signal %1, ending after the running cycle").arg(nummer));
-    // No further minute is planned, and none missed is made up.
-    takt_.reset();
-    endeWarten_.start();
-    pruefeEnde();
-}
-
-void Kopflos::pruefeEnde() {
-    // Saves started without waiting belong to the cycle that started them.
-    if (laufend_ > 0 || laufendeHintergrundAufgaben() > 0) {
-        return;
-    }
-    endeWarten_.stop();
-    const int status = endestatus(0, DBservice::schliessen());
-    diagnose(QStringLiteral("kelvaro: ended"));
-    QCoreApplication::exit(status);
+    });
 }
 
 void Kopflos::zeigeNeueLogZeilen() {

@@ -1,16 +1,9 @@
-// The program without a window, as a service: start-up and the minute cycle
-// on a QCoreApplication, events and new connection-log lines on standard
-// error, a clean end on SIGTERM or SIGINT.
+// The program without a window, as a service: the program run's start-up and
+// minute cycle on a QCoreApplication, events and new connection-log lines on
+// standard error, an orderly end on SIGTERM, SIGINT or SIGHUP.
 #pragma once
 
-#include <qcoro/qcorotask.h>
 #include <QString>
-#include <QTimer>
-#include <memory>
-
-#include "dienst/signalwaechter.h"
-
-class MinutenTakt;
 
 class Kopflos {
   public:
@@ -20,23 +13,13 @@ class Kopflos {
     Kopflos(const Kopflos&) = delete;
     Kopflos& operator=(const Kopflos&) = delete;
 
-    // Runs until a signal ends it; the exit status: 0 after a clean end, 3
-    // when changes could not be written to the store by then.
+    // Runs until a signal ends it; the exit status of the program run.
     int ausfuehren();
 
   private:
-    QCoro::Task<> anlauf();
-    QCoro::Task<> zyklus();
-    void signal(int nummer);
-    void pruefeEnde();
     void zeigeNeueLogZeilen();
 
     QString version_;
     QString dokumente_;
-    std::unique_ptr<MinutenTakt> takt_;
-    Signalwaechter signale_;
-    QTimer endeWarten_;
-    int laufend_ = 0;  // the start-up's evaluation and cycles not yet ended
-    bool ende_ = false;
     QString letzteLogZeile_;  // the newest connection-log line already shown
 };

@@ -6,14 +6,12 @@
 #include <QStyleFactory>
 #include <memory>
 
-#include "core/async.h"
 #include "core/ausgabe.h"
-#include "dienst/endestatus.h"
+#include "cycle/programmlauf.h"
 #include "server/mongodb.h"
 #include "shell/myapp.h"
 #include "shell/neustart.h"
 #include "shell/start.h"
-#include "store/dbservice.h"
 #include "store/instanzsperre.h"
 
 namespace {
@@ -52,17 +50,16 @@ int fenster(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
     }
     installiereMongoZugang();
 
+    Programmlauf lauf(QApplication::applicationVersion(), dokumente);
     std::unique_ptr<MyApp> anwendung;
-    ohneWarten(starteAnwendung(anwendung, QApplication::applicationVersion(), dokumente));
-    const int ergebnis = QApplication::exec();
-
-    anwendung.reset();
-    // The store goes first, so that a restarted process finds it free.
-    const Schlussstand stand = DBservice::schliessen();
+    // The window goes at once; the running cycle then ends in the background.
+    const int status =
+        lauf.ausfuehren(fensterAufbauen(anwendung, lauf), [&anwendung] { anwendung.reset(); });
     if (neustart::angefordert()) {
+        // The run has closed the store: the new process finds it and its lock free.
         neustart::ausfuehren();
     }
-    return endestatus(ergebnis, stand);
+    return status;
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ class QWidget;
     TEXT(zeitRefreshScreenInSekunden)
 
 // Texts beyond the base catalogue: the desktop integration (tray,
-// notifications, autostart), the car's position and the trend chart. Kept as
+// notifications, autostart), the car's position, the trend chart and what
+// became of a command. Kept as
 // a list of their own, also in alphabetical order, so that the base catalogue
 // keeps its fixed set of keys (counted in app_localizations.cpp and by the
 // catalogue test); every language still has to name each of these.
@@ -142,20 +143,31 @@ class QWidget;
     TEXT(aufKarteZeigen)                      \
     WORT(autostartFehler)                     \
     TEXT(beenden)                             \
+    ZAHL(befehlAbgelehnt)                     \
     TEXT(befehlAufgegebenMeldung)             \
+    TEXT(befehlFehlgeschlagen)                \
+    TEXT(befehlLaeuftNoch)                    \
     TEXT(benachrichtigungen)                  \
     TEXT(cloudErreichbarMeldung)              \
     TEXT(cloudUnerreichbarMeldung)            \
+    TEXT(datenNichtErhalten)                  \
     WORT(durchschnittWert)                    \
     TEXT(fensterZeigen)                       \
     TEXT(jetztAktualisieren)                  \
+    TEXT(keineAntwortCloud)                   \
     TEXT(keineVerbrauchsdaten)                \
+    TEXT(kontaktIstAus)                       \
+    TEXT(kontaktPausiert)                     \
     TEXT(kwhGeladen)                          \
     TEXT(ladedatum)                           \
     TEXT(ladegrenzeErreichtMeldung)           \
     TEXT(ladenStoppen)                        \
+    TEXT(laedtBereits)                        \
+    TEXT(laedtNicht)                          \
     TEXT(laeuftImHintergrund)                 \
     TEXT(mitDemDesktopStarten)                \
+    TEXT(naechsterZyklusHandelt)              \
+    TEXT(nichtAngemeldet)                     \
     TEXT(position)                            \
     TEXT(positionVom)                         \
     TEXT(programmLadestartMeldung)            \

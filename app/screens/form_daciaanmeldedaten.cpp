@@ -25,7 +25,7 @@
 #include "screens/augensymbol.h"
 #include "screens/bildschirmkarte.h"
 #include "shell/dialoge.h"
-#include "shell/ladescreen_service.h"
+#include "shell/mitladescreen.h"
 #include "shell/titelleiste.h"
 #include "state/globals.h"
 #include "store/speicherdaten.h"
@@ -232,25 +232,33 @@ QCoro::Task<> FormDaciaAnmeldedaten::abfrageUmschalten(bool an) {
     }
 }
 
+namespace {
+
+// The test login with the working copy as the registry's record: the client
+// reads server and country from it and writes the session into it. The
+// remembered record is back afterwards, however the login ended. The login's
+// result text; an error's own text is not shown, it may quote a reply.
+QCoro::Task<Erwartet<QString, QString>> probeAnmeldung(std::shared_ptr<DaciaAnmeldedaten> kopie) {
+    const std::shared_ptr<DaciaAnmeldedaten> gemerkt = globals::daciaAnmeldedaten.get();
+    globals::daciaAnmeldedaten.set(std::move(kopie));
+    Erwartet<QString, QString> ergebnis = unerwartet(QString());
+    try {
+        DaciaBefehle befehle;
+        ergebnis = co_await befehle.anmeldung();
+    } catch (const std::exception&) {
+    }
+    globals::daciaAnmeldedaten.set(gemerkt);
+    ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));
+    co_return ergebnis;
+}
+
+}  // namespace
+
 QCoro::Task<> FormDaciaAnmeldedaten::testAnmeldung() {
     QPointer<FormDaciaAnmeldedaten> selbst(this);
     const auto& sp = LocalizationExtension::sp(this);
-    std::optional<QString> ergebnis;
-    {
-        const Ladescreen overlay(this);
-        // For the login the working copy is the registry's record: the
-        // client reads server and country from it and writes the session into it.
-        const std::shared_ptr<DaciaAnmeldedaten> gemerkt = globals::daciaAnmeldedaten.get();
-        globals::daciaAnmeldedaten.set(kopie_);
-        try {
-            DaciaBefehle befehle;
-            ergebnis = co_await befehle.anmeldung();
-        } catch (const std::exception&) {
-            // Reported below; the text of the error is not shown, it may quote a reply.
-        }
-        globals::daciaAnmeldedaten.set(gemerkt);
-        ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));
-    }
+    const Erwartet<QString, QString> ergebnis =
+        co_await mitLadescreen<QString>(this, {}, probeAnmeldung(kopie_));
     if (!selbst) {
         co_return;
     }

@@ -125,7 +125,7 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
 
     connect(copyText_, &QPushButton::clicked, this, &FormFahrtTabelle::kopiereText);
     connect(copyCsv_, &QPushButton::clicked, this, &FormFahrtTabelle::kopiereCsv);
-    connect(delete_, &QPushButton::clicked, this, [this] { ohneWarten(loeschen()); });
+    connect(delete_, &QPushButton::clicked, this, [this] { ohneWartenAufNutzer(loeschen()); });
     neuZeichnen();
 }
 

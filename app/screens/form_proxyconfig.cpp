@@ -21,7 +21,7 @@
 #include "server/mongodb.h"
 #include "server/paarung.h"
 #include "shell/dialoge.h"
-#include "shell/ladescreen_service.h"
+#include "shell/mitladescreen.h"
 #include "shell/titelleiste.h"
 #include "state/globals.h"
 #include "store/speicherdaten.h"
@@ -33,8 +33,6 @@ namespace {
 constexpr int kNameLaenge = 63;
 constexpr int kAdresseLaenge = 253;
 constexpr int kPortLaenge = 5;
-
-const QString kOk = QStringLiteral("ok");
 
 // The screen's card; it draws nothing from the registry itself.
 class ServerKarte : public Karte {
@@ -107,10 +105,6 @@ MongoZugang& zugang() {
         return *z;
     }
     throw std::runtime_error("Kein Serverzugang");
-}
-
-QString fehlertext(const std::exception& e) {
-    return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -274,40 +268,24 @@ void FormServerConfig::starte(QCoro::Task<> (FormServerConfig::*aktion)()) {
 QCoro::Task<> FormServerConfig::proxySchalten() {
     QPointer<FormServerConfig> selbst(this);
     ConfigProxyServer& registry = *globals::configProxyServer;
+    const QString fehlerTitel = QStringLiteral("Proxy Fehler");
     if (proxyAn_) {
-        {
-            Ladescreen overlay(this);
-            try {
-                registry.proxyBenutzen = false;
-                // The server learns that this installation no longer uses it;
-                // a failure here is in the connection log, the switch goes off all the same.
-                co_await changeProxy();
-            } catch (const std::exception&) {
-            }
-            if (selbst) {
-                selbst->proxyAn_ = false;
-            }
-            try {
-                co_await speicherDaten(Schluessel::proxydaten);
-            } catch (const std::exception& e) {
-                if (selbst) {
-                    showAlertDialog(selbst, QStringLiteral("Proxy Fehler"), fehlertext(e));
-                }
-            }
+        registry.proxyBenutzen = false;
+        // The server learns that this installation no longer uses it; a
+        // failure here is in the connection log, the switch goes off all the same.
+        co_await mitLadescreen<void>(this, {}, okOderText(changeProxy()));
+        if (selbst) {
+            selbst->proxyAn_ = false;
         }
+        co_await mitLadescreen<void>(selbst.data(), fehlerTitel,
+                                     erledigt(speicherDaten(Schluessel::proxydaten)));
     } else if (userErzeugt_) {
         proxyAn_ = true;
         registry.proxyBenutzen = true;
-        Ladescreen overlay(this);
-        try {
-            co_await speicherDaten(Schluessel::proxydaten);
-        } catch (const std::exception& e) {
-            if (selbst) {
-                showAlertDialog(selbst, QStringLiteral("Proxy Fehler"), fehlertext(e));
-            }
-        }
+        co_await mitLadescreen<void>(this, fehlerTitel,
+                                     erledigt(speicherDaten(Schluessel::proxydaten)));
     } else {
-        showAlertDialog(this, QStringLiteral("Proxy Fehler"), QStringLiteral("Erst User Erzeugen"));
+        showAlertDialog(this, fehlerTitel, QStringLiteral("Erst User Erzeugen"));
     }
     if (selbst) {
         selbst->neuZeichnen();
@@ -335,29 +313,22 @@ void FormServerConfig::zweithandySchalten(bool an) {
 QCoro::Task<> FormServerConfig::hauptknopf() {
     QPointer<FormServerConfig> selbst(this);
     if (!userErzeugt_) {
-        QString ergebnis;
-        {
-            // Also here under the overlay: creating takes several round trips,
-            // and a second click meanwhile would try to create it twice.
-            Ladescreen overlay(this);
-            try {
-                ergebnis = co_await zugang().createMongoUserMitDb(bearbeitet_);
-            } catch (const std::exception& e) {
-                ergebnis = fehlertext(e);
-            }
-        }
+        // Also under the overlay: creating takes several round trips, and a
+        // second click meanwhile would try to create it twice.
+        const Erledigt angelegt = co_await mitLadescreen<void>(
+            this, {}, okOderText(zugang().createMongoUserMitDb(bearbeitet_)));
         if (!selbst) {
             co_return;
         }
-        if (ergebnis == kOk) {
+        if (angelegt) {
             userErzeugt_ = true;
             co_await speichern();
             if (selbst) {
                 selbst->neuZeichnen();
             }
         } else {
-            QDialog* dialog =
-                showAlertDialog(this, QStringLiteral("Datenbank User anlegen Fehler:"), ergebnis);
+            QDialog* dialog = showAlertDialog(
+                this, QStringLiteral("Datenbank User anlegen Fehler:"), angelegt.error());
             if (auto* knopf = dialog->findChild<QPushButton*>()) {
                 knopf->setText(QStringLiteral("OK"));
             }
@@ -365,20 +336,9 @@ QCoro::Task<> FormServerConfig::hauptknopf() {
         co_return;
     }
 
-    QString fehler;
-    {
-        Ladescreen overlay(this);
-        try {
-            fehler = co_await zugang().testeZugang(bearbeitet_);
-        } catch (const std::exception& e) {
-            fehler = fehlertext(e);
-        }
-    }
-    if (!selbst) {
-        co_return;
-    }
-    if (!fehler.isEmpty()) {
-        showAlertDialog(this, QStringLiteral("Datenbank Problem"), fehler);
+    const Erledigt zugangOk = co_await mitLadescreen<void>(
+        this, QStringLiteral("Datenbank Problem"), leerOderText(zugang().testeZugang(bearbeitet_)));
+    if (!selbst || !zugangOk) {
         co_return;
     }
     if (!zweithandyAn_) {
@@ -388,45 +348,26 @@ QCoro::Task<> FormServerConfig::hauptknopf() {
 
     // Pairing: the first installation's records come over from the server.
     globals::configProxyServer.set(bearbeitet_.copy());
-    {
-        Ladescreen overlay(this);
-        try {
-            co_await copyMongoLokal();
-        } catch (const std::exception& e) {
-            fehler = fehlertext(e);
-        }
-        globals::configProxyServer->proxyBenutzen = true;
-        if (selbst) {
-            selbst->proxyAn_ = true;
-            selbst->zweithandyAn_ = false;
-        }
-    }
+    const Erledigt gepaart = co_await mitLadescreen<void>(this, {}, erledigt(copyMongoLokal()));
+    globals::configProxyServer->proxyBenutzen = true;
     if (!selbst) {
         co_return;
     }
+    proxyAn_ = true;
+    zweithandyAn_ = false;
     neuZeichnen();
     showAlertDialog(this, QStringLiteral("Zweithandy"),
-                    fehler.isEmpty() ? QStringLiteral("Anmeldung ok") : fehler);
+                    gepaart ? QStringLiteral("Anmeldung ok") : gepaart.error());
 }
 
 QCoro::Task<> FormServerConfig::passwortAendern() {
     QPointer<FormServerConfig> selbst(this);
-    QString ergebnis;
-    {
-        Ladescreen overlay(this);
-        try {
-            // The stored password opens the account; the typed one is the new one.
-            ergebnis = co_await zugang().changeMongoUserPw(globals::configProxyServer->copy(),
-                                                           bearbeitet_.dbPasswort);
-        } catch (const std::exception& e) {
-            ergebnis = fehlertext(e);
-        }
-    }
-    if (!selbst) {
-        co_return;
-    }
-    if (ergebnis != kOk) {
-        showAlertDialog(this, QStringLiteral("Datenbank"), ergebnis);
+    // The stored password opens the account; the typed one is the new one.
+    const Erledigt geaendert = co_await mitLadescreen<void>(
+        this, QStringLiteral("Datenbank"),
+        okOderText(zugang().changeMongoUserPw(globals::configProxyServer->copy(),
+                                              bearbeitet_.dbPasswort)));
+    if (!selbst || !geaendert) {
         co_return;
     }
     co_await speichern();
@@ -439,20 +380,10 @@ QCoro::Task<> FormServerConfig::passwortAendern() {
 
 QCoro::Task<> FormServerConfig::userLoeschen() {
     QPointer<FormServerConfig> selbst(this);
-    QString ergebnis;
-    {
-        Ladescreen overlay(this);
-        try {
-            ergebnis = co_await zugang().deleteMongoUser(globals::configProxyServer->copy());
-        } catch (const std::exception& e) {
-            ergebnis = fehlertext(e);
-        }
-    }
-    if (!selbst) {
-        co_return;
-    }
-    if (ergebnis != kOk) {
-        showAlertDialog(this, QStringLiteral("Datenbank"), ergebnis);
+    const Erledigt geloescht = co_await mitLadescreen<void>(
+        this, QStringLiteral("Datenbank"),
+        okOderText(zugang().deleteMongoUser(globals::configProxyServer->copy())));
+    if (!selbst || !geloescht) {
         co_return;
     }
     userErzeugt_ = false;
@@ -464,29 +395,26 @@ QCoro::Task<> FormServerConfig::userLoeschen() {
     }
 }
 
+namespace {
+
+// With server use on, saving also brings the server up to date.
+QCoro::Task<> speichereAlles() {
+    for (const Schluessel key :
+         {Schluessel::proxydaten, Schluessel::arbeitsdaten, Schluessel::daciaAnmeldedaten,
+          Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
+        co_await speicherDaten(key);
+    }
+}
+
+}  // namespace
+
 QCoro::Task<> FormServerConfig::speichern() {
-    QPointer<FormServerConfig> selbst(this);
     bearbeitet_.proxyBenutzen = proxyAn_;
     bearbeitet_.userErzeugt = userErzeugt_;
     bearbeitet_.deleteServerLog = deleteServerLog_;
     globals::configProxyServer.set(bearbeitet_.copy());
-    QString fehler;
-    {
-        Ladescreen overlay(this);
-        try {
-            // With server use on, this also brings the server up to date.
-            for (const Schluessel key :
-                 {Schluessel::proxydaten, Schluessel::arbeitsdaten, Schluessel::daciaAnmeldedaten,
-                  Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
-                co_await speicherDaten(key);
-            }
-        } catch (const std::exception& e) {
-            fehler = fehlertext(e);
-        }
-    }
-    if (selbst && !fehler.isEmpty()) {
-        showAlertDialog(selbst, QStringLiteral("Speichern Fehler"), fehler);
-    }
+    co_await mitLadescreen<void>(this, QStringLiteral("Speichern Fehler"),
+                                 erledigt(speichereAlles()));
 }
 
 void FormServerConfig::zurueck() {

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <exception>
 
+#include "cards/befehlsanzeige.h"
 #include "cards/card_akkuanzeige.h"
 #include "cards/card_daciaserverabfrage.h"
 #include "cards/card_datenanzeige.h"
@@ -17,8 +17,7 @@
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/card_statistik.h"
 #include "core/async.h"
-#include "core/ausgabe.h"
-#include "cycle/sequenzen.h"
+#include "cycle/programmlauf.h"
 #include "l10n/localization_extension.h"
 #include "shell/ereignisverteiler.h"
 #include "shell/hinweise.h"
@@ -30,7 +29,6 @@
 #include "shell/symbole.h"
 #include "shell/titelleiste.h"
 #include "state/globals.h"
-#include "store/logeintrag.h"
 #include "store/speicherdaten.h"
 
 namespace {
@@ -173,10 +171,11 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
                     neuZeichnenBald();
                 }
             });
-
-    // The minute cycle runs from the moment the home screen exists.
-    cronJobMinute();
+    aktivWennFrei(this, Befehl::aktualisieren,
+                  [this](bool frei) { aktualisieren_->setEnabled(frei); });
 }
+
+MyHomePage::~MyHomePage() = default;
 
 // One column on a narrow window; two side by side where they fit, so that a
 // large screen shows all six cards at once. The order stays the reading order.
@@ -256,7 +255,7 @@ void MyHomePage::baueMenue() {
 void MyHomePage::menueGewaehlt(const QString& wert) {
     for (const Eintrag& e : kEintraege) {
         if (wert == QLatin1String(e.wert) && e.route != nullptr) {
-            ohneWarten(oeffne(QString::fromLatin1(e.route), e.danachNeuZeichnen));
+            ohneWartenAufNutzer(oeffne(QString::fromLatin1(e.route), e.danachNeuZeichnen));
             return;
         }
     }
@@ -285,52 +284,28 @@ QCoro::Task<> MyHomePage::spracheWaehlen(QString code) {
 }
 
 QCoro::Task<> MyHomePage::aktualisieren() {
-    if (laeuft_) {
-        co_return;
-    }
-    laeuft_ = true;
     QPointer<MyHomePage> selbst(this);
-    const QString zeile = LocalizationExtension::sp(this).vordergrundButton();
+    Befehlsausgang ausgang;
     {
         Ladescreen overlay(this);
-        try {
-            if (globals::config->logGenau) {
-                co_await insertElement(zeile);
-            }
-            globals::ladeKlimaKonfig->buttonHoleAutoDaten = true;
-            // Waited for: the evaluation reloads the record from the store
-            // first and would otherwise read the flag as it was.
-            co_await speicherDaten(Schluessel::ladeKlimaKonfig);
-            co_await ladenAuswertungAusfuehrung();
-        } catch (const std::exception& e) {
-            ausgabe(QStringLiteral("Aktualisieren abgebrochen: ") + QString::fromUtf8(e.what()));
-        } catch (...) {
-            ausgabe(QStringLiteral("Aktualisieren abgebrochen"));
-        }
+        ausgang = co_await gibBefehl(this, Befehl::aktualisieren);
     }
     if (selbst) {
-        selbst->laeuft_ = false;
         selbst->refreshHome();
     }
+    zeigeBefehlsausgang(selbst, Befehl::aktualisieren, ausgang);
 }
 
-QCoro::Task<> MyHomePage::ersteAuswertung() {
-    QPointer<MyHomePage> selbst(this);
-    {
-        Ladescreen overlay(this);
-        try {
-            // The evaluation's store reads and first request run on this
-            // thread; they wait until the window and its overlay are on screen.
-            co_await bisSichtbar(this);
-            co_await ladenAuswertungAusfuehrung();
-        } catch (const std::exception& e) {
-            ausgabe(QStringLiteral("Auswertung beim Start abgebrochen: ") +
-                    QString::fromUtf8(e.what()));
-        } catch (...) {
-            ausgabe(QStringLiteral("Auswertung beim Start abgebrochen"));
-        }
-    }
-    if (selbst) {
-        selbst->refreshHome();
-    }
+QCoro::Task<> MyHomePage::startAbwarten(Programmlauf& lauf) {
+    startUeberlagerung_ = std::make_unique<Ladescreen>(this);
+    connect(
+        &lauf, &Programmlauf::gestartet, this,
+        [this] {
+            startUeberlagerung_.reset();
+            refreshHome();
+        },
+        Qt::SingleShotConnection);
+    // The evaluation's store reads and first request run on this thread;
+    // they wait until the window and its overlay are on screen.
+    co_await bisSichtbar(this);
 }

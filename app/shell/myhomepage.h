@@ -6,8 +6,11 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class Karte;
+class Ladescreen;
+class Programmlauf;
 class QMenu;
 class QHBoxLayout;
 class QToolButton;
@@ -18,6 +21,7 @@ class MyHomePage : public QWidget {
     Q_OBJECT
   public:
     explicit MyHomePage(QString title, QWidget* parent = nullptr);
+    ~MyHomePage() override;
 
     QString title() const { return title_; }
 
@@ -27,10 +31,13 @@ class MyHomePage : public QWidget {
     // one turn give one redraw.
     void neuZeichnenBald();
 
-    // The refresh button's run: overlay, log line, flag, evaluate now, redraw.
+    // The refresh button's run: the program run's refresh under the
+    // overlay, then a redraw and what became of it.
     QCoro::Task<> aktualisieren();
-    // The start-up's first evaluation: under the overlay, then a redraw.
-    QCoro::Task<> ersteAuswertung();
+    // The home screen's part of the start-up: the overlay until the run's
+    // first evaluation has ended, then a redraw. Ends once the window is on
+    // screen with the overlay.
+    QCoro::Task<> startAbwarten(Programmlauf& lauf);
 
     // The menu handler, by selection value.
     void menueGewaehlt(const QString& wert);
@@ -66,7 +73,7 @@ class MyHomePage : public QWidget {
     QVBoxLayout* rechts_;
     QHBoxLayout* spalten_;
     int spaltenZahl_ = 0;
-    bool laeuft_ = false;
+    std::unique_ptr<Ladescreen> startUeberlagerung_;
     bool neuZeichnenAngefragt_ = false;
     std::function<void()> neustart_;
 };

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/ausgabe.h"
-#include "cycle/sequenzen.h"
+#include "cycle/programmlauf.h"
 #include "shell/dialoge.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
@@ -29,15 +29,7 @@ void ladeAnzeigeLokal() {
     }
 }
 
-}  // namespace
-
-QCoro::Task<> starteAnwendung(std::unique_ptr<MyApp>& app, QString version, QString dokumente) {
-    try {
-        co_await programmStartLaden(version, dokumente);
-    } catch (const std::exception& e) {
-        // The window opens all the same, on the defaults of what could not be read.
-        ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()));
-    }
+QCoro::Task<> zeigeFenster(std::unique_ptr<MyApp>& app, Programmlauf& lauf) {
     ladeAnzeigeLokal();
     app = std::make_unique<MyApp>();
     app->fenster()->show();
@@ -48,5 +40,15 @@ QCoro::Task<> starteAnwendung(std::unique_ptr<MyApp>& app, QString version, QStr
         showAlertDialog(app->fenster(), QStringLiteral("Kelvaro"),
                         hinweise.join(QLatin1Char('\n')));
     }
-    co_await app->home()->ersteAuswertung();
+    co_await app->home()->startAbwarten(lauf);
+}
+
+}  // namespace
+
+std::function<QCoro::Task<>()> fensterAufbauen(std::unique_ptr<MyApp>& app, Programmlauf& lauf) {
+    return [&app, &lauf]() -> QCoro::Task<> { return zeigeFenster(app, lauf); };
+}
+
+QCoro::Task<> starteAnwendung(std::unique_ptr<MyApp>& app, Programmlauf& lauf) {
+    co_await lauf.starte(fensterAufbauen(app, lauf));
 }

@@ -5,10 +5,11 @@
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "cards/card_ladenprogrammieren.h"
+#include "cards/befehlsanzeige.h"
 #include "core/async.h"
 #include "l10n/localization_extension.h"
 #include "shell/ereignisverteiler.h"
@@ -41,22 +42,23 @@ Tray::Tray(QMainWindow* fenster, MyHomePage* home, std::function<bool()> verfueg
     menue_->setDefaultAction(aktion(Aktion::fensterZeigen));
 
     connect(aktion(Aktion::fensterZeigen), &QAction::triggered, this, &Tray::fensterZeigen);
-    // The same runs as the home screen's refresh button and the charge card's buttons.
+    // The same commands as the home screen's refresh button and the charge
+    // card's buttons, told the same way.
     connect(aktion(Aktion::aktualisieren), &QAction::triggered, this, [this] {
         if (home_ != nullptr) {
             ohneWarten(home_->aktualisieren());
         }
     });
-    connect(aktion(Aktion::laden), &QAction::triggered, this, [this] {
-        if (CardLadenProgrammieren* karte = ladekarte()) {
-            ohneWarten(karte->sofortLaden());
-        }
-    });
-    connect(aktion(Aktion::stoppen), &QAction::triggered, this, [this] {
-        if (CardLadenProgrammieren* karte = ladekarte()) {
-            ohneWarten(karte->stop());
-        }
-    });
+    connect(aktion(Aktion::laden), &QAction::triggered, this,
+            [this] { ohneWarten(befehl(Befehl::ladenSofort)); });
+    connect(aktion(Aktion::stoppen), &QAction::triggered, this,
+            [this] { ohneWarten(befehl(Befehl::ladenStoppen)); });
+    for (const auto& [art, b] : {std::pair{Aktion::aktualisieren, Befehl::aktualisieren},
+                                 std::pair{Aktion::laden, Befehl::ladenSofort},
+                                 std::pair{Aktion::stoppen, Befehl::ladenStoppen}}) {
+        QAction* a = aktion(art);
+        aktivWennFrei(this, b, [a](bool frei) { a->setEnabled(frei); });
+    }
     connect(aktion(Aktion::beenden), &QAction::triggered, this, &Tray::beenden);
     connect(menue_, &QMenu::aboutToShow, this, &Tray::aktualisiereSymbol);
 
@@ -149,14 +151,6 @@ bool Tray::eventFilter(QObject* objekt, QEvent* event) {
     return true;
 }
 
-CardLadenProgrammieren* Tray::ladekarte() const {
-    if (home_ == nullptr) {
-        return nullptr;
-    }
-    for (Karte* karte : home_->karten()) {
-        if (auto* k = qobject_cast<CardLadenProgrammieren*>(karte)) {
-            return k;
-        }
-    }
-    return nullptr;
+QCoro::Task<> Tray::befehl(Befehl b) {
+    co_await gibBefehlUndZeige(home_, b);
 }

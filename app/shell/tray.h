@@ -5,11 +5,13 @@
 // running to stop the charge at the limit.
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <functional>
 
-class CardLadenProgrammieren;
+#include "cycle/programmlauf.h"
+
 class MyHomePage;
 class QAction;
 class QMainWindow;
@@ -50,7 +52,8 @@ class Tray : public QObject {
     bool eventFilter(QObject* objekt, QEvent* event) override;
 
   private:
-    CardLadenProgrammieren* ladekarte() const;
+    // Charge now or stop, and what became of it over the window.
+    QCoro::Task<> befehl(Befehl b);
 
     QMainWindow* fenster_;
     MyHomePage* home_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "cloud/befehlsmitschnitt.h"
 #include "cloud/plausibel.h"
 #include "core/async.h"
 #include "core/clock.h"
@@ -132,8 +133,6 @@ const Json& attribute(const Json& antwort, const QString& path) {
 // A command that the car keeps refusing is given up after every fourth
 // attempt and tried anew later; the user hears of it once, until the car
 // accepts that command again.
-enum class Befehlsart : unsigned { ladenStart = 1, ladenStopp = 2, klimaStart = 4 };
-
 void meldeAufgegeben(Befehlsart art, const QString& text) {
     unsigned& gemeldet = laufzeit().aufgegebenGemeldet;
     if ((gemeldet & unsigned(art)) == 0) {
@@ -144,6 +143,30 @@ void meldeAufgegeben(Befehlsart art, const QString& text) {
 
 void angenommen(Befehlsart art) {
     laufzeit().aufgegebenGemeldet &= ~unsigned(art);
+}
+
+// Whoever waits for a command's outcome (a user's command) hears of it here.
+Befehlsergebnis gemeldet(Befehlsart art, Befehlsergebnis ergebnis) {
+    Befehlsmitschnitt::melde(art, ergebnis);
+    return ergebnis;
+}
+
+// Why nothing goes out while the contact mode is not An.
+Befehlsgrund kontaktGrund() {
+    return {globals::config->daciaKontaktMode == DaciaKontaktMode::Stunden
+                ? Befehlsgrund::Art::kontaktPause
+                : Befehlsgrund::Art::kontaktAus};
+}
+
+// A command's POST; a transport failure is reported as no answer and escapes.
+QCoro::Task<CloudAntwort> sende(Befehlsart art, QString adresse, Kopfzeilen kopf, QByteArray body) {
+    try {
+        co_return co_await cloud::post(adresse, kopf, body);
+    } catch (const TransportFehler& e) {
+        gemeldet(art, unerwartet(Befehlsgrund{Befehlsgrund::Art::keineAntwort, 0,
+                                              QString::fromUtf8(e.what())}));
+        throw;
+    }
 }
 
 // The three login steps: their log lines and the result text of a failure.
@@ -188,6 +211,11 @@ QString reellText(double wert) {
     char puffer[32];
     const auto ende = std::to_chars(puffer, puffer + sizeof puffer, wert);
     return QString::fromLatin1(puffer, ende.ptr - puffer);
+}
+
+bool DaciaBefehle::hatSitzung() {
+    const DaciaAnmeldedaten& d = *globals::daciaAnmeldedaten;
+    return !d.id_token.isEmpty() && !d.accountId.isEmpty() && d.accountId != QLatin1String("false");
 }
 
 QString DaciaBefehle::identitaetsSchluessel(const QString& country) {
@@ -444,9 +472,10 @@ QCoro::Task<std::optional<HvacStatus>> DaciaBefehle::holeKlima() {
                        &HvacStatus::fromJson, "Klima");
 }
 
-QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) {
+QCoro::Task<Befehlsergebnis> DaciaBefehle::ladenStart(QString aktion) {
     Arbeitsdaten& a = *globals::arbeitsdaten;
     const bool start = aktion == QLatin1String("start");
+    const Befehlsart art = start ? Befehlsart::ladenStart : Befehlsart::ladenStopp;
     int& zaehler = start ? a.befehlLadenSart : a.befehlLadenStopp;
     if (++zaehler == 4) {
         zaehler = 0;
@@ -455,19 +484,23 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) 
         }
         const QString text = start ? QStringLiteral("Befehl Laden Start gelöscht")
                                    : QStringLiteral("Befehl Laden Stopp gelöscht");
-        meldeAufgegeben(start ? Befehlsart::ladenStart : Befehlsart::ladenStopp, text);
+        meldeAufgegeben(art, text);
         co_await insertElement(text);
     }
     co_await speicherDaten(Schluessel::arbeitsdaten);
     if (!co_await tokenalterTest()) {
-        co_return std::nullopt;
+        co_return gemeldet(art, unerwartet(Befehlsgrund{Befehlsgrund::Art::keineAnmeldung}));
     }
     if (!kontaktAn()) {
         co_await insertElement(QStringLiteral("DaciaAbfrage aus: Laden ") + aktion);
-        co_return std::nullopt;
+        co_return gemeldet(art, unerwartet(kontaktGrund()));
     }
-    const CloudAntwort antwort = co_await cloud::post(
-        befehlsUrl(QStringLiteral("1"), battery.value(QStringLiteral("loadUrl"))), header(),
+    if (!hatSitzung()) {
+        co_await insertElement(QStringLiteral("Keine Anmeldung: Laden ") + aktion);
+        co_return gemeldet(art, unerwartet(Befehlsgrund{Befehlsgrund::Art::keineAnmeldung}));
+    }
+    const CloudAntwort antwort = co_await sende(
+        art, befehlsUrl(QStringLiteral("1"), battery.value(QStringLiteral("loadUrl"))), header(),
         battery.value(aktion).toUtf8());
     urteil_ = cloud::urteil(antwort.status);
     const BatteryStatus& b = globals::autoInfos->batteryStatus;
@@ -476,40 +509,47 @@ QCoro::Task<std::optional<QByteArray>> DaciaBefehle::ladenStart(QString aktion) 
     if (antwort.status != 200) {
         co_await insertElement(QStringLiteral("Laden ") + aktion + QStringLiteral(" Fehler ") +
                                zustand);
-        co_return std::nullopt;
+        co_return gemeldet(art,
+                           unerwartet(Befehlsgrund{Befehlsgrund::Art::abgelehnt, antwort.status}));
     }
     if (!start) {
         globals::ladeKlimaKonfig->letzterBatteriewert = b.batteryLevel;
     }
-    angenommen(start ? Befehlsart::ladenStart : Befehlsart::ladenStopp);
+    angenommen(art);
     co_await insertElement(QStringLiteral("Laden ") + aktion + QStringLiteral(" OK ") + zustand);
-    co_return antwort.body;
+    co_return gemeldet(art, antwort.body);
 }
 
-QCoro::Task<std::optional<QByteArray>> DaciaBefehle::klimaStart() {
+QCoro::Task<Befehlsergebnis> DaciaBefehle::klimaStart() {
+    constexpr Befehlsart art = Befehlsart::klimaStart;
     Arbeitsdaten& a = *globals::arbeitsdaten;
     if (++a.befehlKlimaStart == 4) {
         a.befehlKlimaStart = 0;
-        meldeAufgegeben(Befehlsart::klimaStart, QStringLiteral("Befehl Klima Start gelöscht"));
+        meldeAufgegeben(art, QStringLiteral("Befehl Klima Start gelöscht"));
         co_await insertElement(QStringLiteral("Befehl Klima Start gelöscht"));
     }
     co_await speicherDaten(Schluessel::arbeitsdaten);
     if (!co_await tokenalterTest()) {
-        co_return std::nullopt;
+        co_return gemeldet(art, unerwartet(Befehlsgrund{Befehlsgrund::Art::keineAnmeldung}));
     }
     if (!kontaktAn()) {
         co_await insertElement(QStringLiteral("DaciaAbfrage aus: KlimaStart"));
-        co_return std::nullopt;
+        co_return gemeldet(art, unerwartet(kontaktGrund()));
     }
-    const CloudAntwort antwort = co_await cloud::post(
-        befehlsUrl(QStringLiteral("1"), klima.value(QStringLiteral("startUrl"))), header(),
+    if (!hatSitzung()) {
+        co_await insertElement(QStringLiteral("Keine Anmeldung: KlimaStart"));
+        co_return gemeldet(art, unerwartet(Befehlsgrund{Befehlsgrund::Art::keineAnmeldung}));
+    }
+    const CloudAntwort antwort = co_await sende(
+        art, befehlsUrl(QStringLiteral("1"), klima.value(QStringLiteral("startUrl"))), header(),
         klima.value(QStringLiteral("startJson")).toUtf8());
     urteil_ = cloud::urteil(antwort.status);
     if (antwort.status != 200) {
         co_await insertElement(QStringLiteral("Klima Start Fehler"));
-        co_return std::nullopt;
+        co_return gemeldet(art,
+                           unerwartet(Befehlsgrund{Befehlsgrund::Art::abgelehnt, antwort.status}));
     }
-    angenommen(Befehlsart::klimaStart);
+    angenommen(art);
     co_await insertElement(QStringLiteral("Klima Start OK"));
-    co_return antwort.body;
+    co_return gemeldet(art, antwort.body);
 }

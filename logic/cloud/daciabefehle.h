@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "cloud/befehlsgrund.h"
 #include "cloud/cloudrunde.h"
 #include "cloud/cloudtransport.h"
 #include "records/batterystatus.h"
@@ -54,9 +55,15 @@ class DaciaBefehle {
     QCoro::Task<std::optional<Location>> holeLocation();
     QCoro::Task<std::optional<HvacStatus>> holeKlima();
 
-    // Charge pause ("stop") or resume ("start"); the answer's body when accepted.
-    QCoro::Task<std::optional<QByteArray>> ladenStart(QString aktion);
-    QCoro::Task<std::optional<QByteArray>> klimaStart();
+    // Charge pause ("stop") or resume ("start"); the answer's body when
+    // accepted, else why not. Every outcome also goes to the living
+    // Befehlsmitschnitt objects; a transport failure escapes as an error.
+    QCoro::Task<Befehlsergebnis> ladenStart(QString aktion);
+    QCoro::Task<Befehlsergebnis> klimaStart();
+
+    // Whether a login went through: an account and an identity token. Without
+    // them a command could only be refused, so it is not sent.
+    static bool hatSitzung();
 
     // The identity API key of a country, or empty.
     static QString identitaetsSchluessel(const QString& country);

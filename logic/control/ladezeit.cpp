@@ -1,11 +1,31 @@
 #include "control/ladezeit.h"
 
+#include <algorithm>
+
 #include "core/async.h"
 #include "core/ausgabe.h"
 #include "core/clock.h"
 #include "core/datumzeit.h"
 #include "state/globals.h"
 #include "store/speicherdaten.h"
+
+namespace {
+
+constexpr qint64 kMaxMinuten = 1'000'000;
+
+}  // namespace
+
+int restzeit(const BatteryStatus& b) {
+    return std::max(b.chargingRemainingTime, 0);
+}
+
+int ladeDauer(int ziel, const BatteryStatus& b) {
+    if (b.batteryLevel >= ziel || b.batteryLevel >= 100) {
+        return 0;
+    }
+    const qint64 minuten = qint64(ziel - b.batteryLevel) * restzeit(b) / (100 - b.batteryLevel);
+    return int(std::min(minuten, kMaxMinuten));
+}
 
 int ladeDauer() {
     return ladeDauer(globals::config->ladebegrenzung, globals::autoInfos->batteryStatus);

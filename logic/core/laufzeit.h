@@ -10,7 +10,7 @@
 class Clock;
 struct CloudLage;
 class Fahrzeugsteuerung;
-class MinutenTakt;
+class Programmlauf;
 class ServerZugang;
 struct Speicher;
 
@@ -21,6 +21,7 @@ struct Speicher;
 struct Laufzeit {
     std::shared_ptr<Clock> uhr;                  // core: uhr(); the system clock when empty
     int hintergrundAufgaben = 0;                 // core: tasks started without waiting
+    int nutzerAufgaben = 0;                      // core: of those, ones that wait for the user
     std::optional<QString> cloudUmleitung;       // cloud: the build setting when empty
     int cloudZeitlimitMs = 30000;                // cloud: total deadline of one request
     std::shared_ptr<CloudLage> cloudLage;        // cloud: the runs going on, the session's standing
@@ -28,7 +29,8 @@ struct Laufzeit {
     int speicherFristMs = 3000;                  // store: open and close wait this for a lock
     std::shared_ptr<ServerZugang> serverZugang;  // store: none until one is installed
     std::shared_ptr<Fahrzeugsteuerung> steuerung;  // cycle: the default one when empty
-    std::shared_ptr<MinutenTakt> minutenTakt;      // cycle: the home screen's scheduler
+    Programmlauf* programmlauf = nullptr;          // cycle: the run this process made
+    std::shared_ptr<Programmlauf> ersatzlauf;      // cycle: one made on first use without it
     Ereignisempfaenger ereignisempfaenger;         // core: who hears of events, if anyone
     bool cloudWegGemeldet = false;                 // cloud: "unreachable" told, "again" not yet
     unsigned aufgegebenGemeldet = 0;               // cloud: commands whose give-up was told

@@ -3,9 +3,9 @@
 #include <span>
 
 #include "cloud/cloudrunde.h"
+#include "control/ladeauftrag.h"
 #include "core/ausgabe.h"
 #include "core/clock.h"
-#include "core/laufzeit.h"
 #include "cycle/fahrzeugsteuerung.h"
 #include "cycle/minutentakt.h"
 #include "state/globals.h"
@@ -48,11 +48,10 @@ QCoro::Task<> externeAnforderungen() {
         co_return;
     }
     if (globals::extern_->ladenStart) {
-        globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beginnen_am;
-        globals::ladeKlimaKonfig->ladenDatumZeit = jetzt();
+        sofortLadenSetzen(*globals::ladeKlimaKonfig);
         globals::extern_->ladenStart = false;
     } else if (globals::extern_->ladenStop) {
-        globals::ladeKlimaKonfig->stop = true;
+        stopSetzen(*globals::ladeKlimaKonfig);
         globals::extern_->ladenStop = false;
     } else {
         co_return;
@@ -143,18 +142,6 @@ QCoro::Task<> programmStartLaden(QString version, QString dokumente) {
     }
 }
 
-QCoro::Task<> programmStart(QString version, QString dokumente) {
-    co_await programmStartLaden(std::move(version), std::move(dokumente));
-    // Whatever the cloud does, the start-up goes on to show the window; what
-    // this run saved before the error stays saved.
-    try {
-        co_await ladenAuswertungAusfuehrung();
-    } catch (const std::exception& e) {
-        ausgabe(QStringLiteral("Auswertung beim Start abgebrochen: ") +
-                QString::fromUtf8(e.what()));
-    }
-}
-
 QCoro::Task<> ablauf() {
     const cloud::Runde runde;
     globals::client = Programmart::PC;
@@ -215,10 +202,8 @@ std::unique_ptr<MinutenTakt> cronJob(const QString& zeitplan,
     return takt;
 }
 
-MinutenTakt* cronJobMinute() {
-    auto& takt = laufzeit().minutenTakt;
-    takt = cronJob(QStringLiteral("*/1 * * * *"), [] { return ablauf(); });
-    return takt.get();
+std::unique_ptr<MinutenTakt> cronJobMinute(std::function<QCoro::Task<>()> zyklus) {
+    return cronJob(QStringLiteral("*/1 * * * *"), std::move(zyklus));
 }
 
 void backgroundFetchHeadlessTask(const QString& taskId,

@@ -13,10 +13,9 @@ class MinutenTakt;
 
 // Start-up steps 2 to 7: version, program variant, documents directory, the
 // first loads, restart detection and charge-limit check. No cloud contact:
-// the window can show as soon as this has run.
+// the window can show as soon as this has run. The whole start-up is
+// Programmlauf::starte.
 QCoro::Task<> programmStartLaden(QString version, QString dokumente);
-// The whole start-up: the steps above, then one evaluate-now run.
-QCoro::Task<> programmStart(QString version, QString dokumente);
 
 // One control cycle.
 QCoro::Task<> ablauf();
@@ -31,9 +30,10 @@ QCoro::Task<> ladeDatenHoleAutodaten();
 // Pending-command level of the registry's working data; no value when a counter is negative.
 std::optional<Befehle> befehle();
 
-// The minute scheduler running `ablauf` every minute ("*/1 * * * *"); created once by the home
-// screen.
-MinutenTakt* cronJobMinute();
+// The minute scheduler running `zyklus` (the program run's wrapper around
+// `ablauf`) every minute ("*/1 * * * *"); created once by the program run
+// after the start-up's evaluation. None when the schedule is refused.
+std::unique_ptr<MinutenTakt> cronJobMinute(std::function<QCoro::Task<>()> zyklus);
 
 // Builds a scheduler for a schedule text; writes "Cron-Error" and yields none when the text is
 // refused.

@@ -34,14 +34,3 @@ Json BatteryStatus::toJson() const {
         {"chargingRemainingTime", chargingRemainingTime},
     };
 }
-
-int ladeDauer(int l, const BatteryStatus& b) {
-    if (b.batteryLevel >= l) {
-        return 0;
-    }
-    // Only a limit above 100 reaches a full battery here; there is nothing left to charge.
-    if (b.batteryLevel >= 100) {
-        return 0;
-    }
-    return int(qint64(l - b.batteryLevel) * b.chargingRemainingTime / (100 - b.batteryLevel));
-}

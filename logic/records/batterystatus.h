@@ -20,7 +20,3 @@ struct BatteryStatus {
 
     bool operator==(const BatteryStatus&) const = default;
 };
-
-// Whole minutes the car still needs from its reported level to `ladebegrenzung`,
-// scaled from the car's own time to full.
-int ladeDauer(int ladebegrenzung, const BatteryStatus& b);

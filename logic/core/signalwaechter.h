@@ -1,4 +1,4 @@
-// SIGTERM and SIGINT as calls on the event loop.
+// SIGTERM, SIGINT and SIGHUP as calls on the event loop.
 #pragma once
 
 #include <QSocketNotifier>

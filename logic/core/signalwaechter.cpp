@@ -1,4 +1,4 @@
-#include "dienst/signalwaechter.h"
+#include "core/signalwaechter.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,7 +10,9 @@ namespace {
 // [0] written by the handler, [1] read by the event loop.
 int paar[2] = {-1, -1};
 
-constexpr int signale[] = {SIGTERM, SIGINT};
+// A hang-up (the terminal closed, or a service manager's reload) ends the
+// program in order too, rather than at once without the last saves.
+constexpr int signale[] = {SIGTERM, SIGINT, SIGHUP};
 
 void handler(int nummer) {
     const int alt = errno;
