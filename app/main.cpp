@@ -1,5 +1,5 @@
-#include "dienst/dienstprogramm.h"
-#include "dienst/programm.h"
+#include "programm/dienstprogramm.h"
+#include "programm/programm.h"
 
 int main(int argc, char* argv[]) {
     if (ohneFenster(argc, argv)) {

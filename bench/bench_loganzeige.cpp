@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "kit/dialoge.h"
 #include "l10n/app_localizations.h"
 #include "screens/form_infos.h"
-#include "shell/dialoge.h"
 #include "state/globals.h"
 
 namespace {

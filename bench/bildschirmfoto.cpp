@@ -16,8 +16,8 @@
 #include "cards/card_ladebegrenzung.h"
 #include "core/async.h"
 #include "cycle/sequenzen.h"
+#include "kit/navigator.h"
 #include "shell/myapp.h"
-#include "shell/navigator.h"
 #include "state/globals.h"
 #include "store/ladedaten.h"
 

@@ -16,7 +16,7 @@
 #include "core/async.h"
 #include "cycle/programmlauf.h"
 #include "fensterbench.h"
-#include "shell/ladescreen_service.h"
+#include "kit/ladescreen_service.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
 #include "shell/start.h"

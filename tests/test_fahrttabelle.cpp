@@ -18,13 +18,13 @@
 #include <limits>
 #include <memory>
 
+#include "kit/kurzmeldung.h"
 #include "oberflaeche.h"
 #include "screens/fahrtexport.h"
 #include "screens/fahrtmodell.h"
 #include "screens/form_fahrttabelle.h"
 #include "screens/verbrauchsdiagramm.h"
 #include "screens/verbrauchsreihen.h"
-#include "shell/kurzmeldung.h"
 #include "store/ladedaten.h"
 
 void PrintTo(const QString& s, std::ostream* os) {

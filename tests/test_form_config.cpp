@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <memory>
 
+#include "kit/autostart.h"
+#include "kit/lokaleeinstellungen.h"
+#include "kit/schiebeschalter.h"
+#include "kit/titelleiste.h"
 #include "oberflaeche.h"
 #include "screens/form_config.h"
-#include "screens/schiebeschalter.h"
-#include "shell/autostart.h"
-#include "shell/lokaleeinstellungen.h"
-#include "shell/titelleiste.h"
 #include "store/ladedaten.h"
 
 void PrintTo(const QString& s, std::ostream* os) {

@@ -20,13 +20,13 @@
 #include <QToolTip>
 #include <vector>
 
-#include "cards/karte.h"
+#include "kit/dialoge.h"
+#include "kit/karte.h"
+#include "kit/kurzmeldung.h"
+#include "kit/titelleiste.h"
 #include "oberflaeche.h"
 #include "screens/form_infos.h"
 #include "shell/benachrichtiger.h"
-#include "shell/dialoge.h"
-#include "shell/kurzmeldung.h"
-#include "shell/titelleiste.h"
 
 void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.left(120).toStdString() << (s.size() > 120 ? "…" : "") << '"';

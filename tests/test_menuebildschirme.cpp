@@ -14,6 +14,9 @@
 #include <map>
 #include <memory>
 
+#include "kit/navigator.h"
+#include "kit/titelleiste.h"
+#include "kit/urloeffner.h"
 #include "oberflaeche.h"
 #include "screens/form_config.h"
 #include "screens/form_fahrttabelle.h"
@@ -23,9 +26,6 @@
 #include "screens/logmodell.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
-#include "shell/navigator.h"
-#include "shell/titelleiste.h"
-#include "shell/urloeffner.h"
 #include "store/ladedaten.h"
 
 void PrintTo(const QString& s, std::ostream* os) {

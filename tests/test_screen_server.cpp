@@ -9,17 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cycle/programmlauf.h"
 #include "ferretserver.h"
+#include "kit/ladescreen_service.h"
+#include "kit/navigator.h"
+#include "kit/passwortfeld.h"
+#include "kit/schiebeschalter.h"
+#include "kit/titelleiste.h"
 #include "oberflaeche.h"
 #include "screens/form_proxyconfig.h"
-#include "screens/passwortfeld.h"
-#include "screens/schiebeschalter.h"
 #include "server/mongodb.h"
-#include "shell/ladescreen_service.h"
+#include "shell/mongokonto.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
-#include "shell/navigator.h"
-#include "shell/titelleiste.h"
 #include "store/dbservice.h"
 
 // Every password of this suite carries the marker "Kv-Geheim"; CTest fails
@@ -59,6 +61,7 @@ class ServerBildschirm : public OberflaechenTest {
         OberflaechenTest::SetUp();
         ASSERT_NE(ferret, nullptr) << startFehler;
         installiereMongoZugang({ferret->caDatei()});
+        Programmlauf::aktuell().setzeServerkonto(std::make_shared<MongoKonto>());
         fenster = std::make_unique<MyApp>();
         fenster->fenster()->show();
         fenster->fenster()->activateWindow();

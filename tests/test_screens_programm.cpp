@@ -15,14 +15,14 @@
 #include "cards/card_ladebegrenzung.h"
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/customradiobuttonwithedit.h"
-#include "cards/langdruckknopf.h"
-#include "cards/zahldialog.h"
 #include "cycle/sequenzen.h"
 #include "fenstermitauto.h"
+#include "kit/langdruckknopf.h"
+#include "kit/titelleiste.h"
+#include "kit/zahldialog.h"
 #include "screens/form_datetimeset.h"
 #include "screens/form_klimaanlage.h"
 #include "screens/form_ladeprogramm.h"
-#include "shell/titelleiste.h"
 #include "store/dbservice.h"
 
 void PrintTo(const QString& s, std::ostream* os) {

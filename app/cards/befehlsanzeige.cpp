@@ -3,8 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/async.h"
+#include "core/ausgabe.h"
+#include "kit/dialoge.h"
 #include "l10n/localization_extension.h"
-#include "shell/dialoge.h"
 
 namespace {
 
@@ -104,4 +106,21 @@ void aktivWennFrei(QObject* halter, Befehl befehl, std::function<void(bool)> set
                              setzeAktiv(!laeuft);
                          }
                      });
+}
+
+QCoro::Task<Erledigt> alsErledigt(QCoro::Task<Befehlsausgang> aenderung) {
+    const Befehlsausgang ausgang = co_await std::move(aenderung);
+    if (!ausgang) {
+        co_return unerwartet(ausgang.error().text);
+    }
+    co_return Erledigt{};
+}
+
+void aendereOhneWarten(QCoro::Task<Befehlsausgang> aenderung) {
+    ohneWarten([](QCoro::Task<Befehlsausgang> a) -> QCoro::Task<> {
+        const Befehlsausgang ausgang = co_await std::move(a);
+        if (!ausgang) {
+            ausgabe(QStringLiteral("Fehler im Hintergrund: ") + ausgang.error().text);
+        }
+    }(std::move(aenderung)));
 }

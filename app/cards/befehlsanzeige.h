@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cycle/programmlauf.h"
+#include "kit/mitladescreen.h"
 
 class AppLocalizations;
 class QObject;
@@ -36,6 +37,13 @@ QCoro::Task<> gibBefehlUndZeige(QWidget* kontext, Befehl befehl);
 
 // Shows it as a message dialog over `kontext`, if there is one to show.
 void zeigeBefehlsausgang(QWidget* kontext, Befehl befehl, const Befehlsausgang& ausgang);
+
+// A change handed to the program run (`Programmlauf::aendere`) as a result
+// with its reason as text, for a screen that waits for it under its overlay.
+QCoro::Task<Erledigt> alsErledigt(QCoro::Task<Befehlsausgang> aenderung);
+// Starts such a change without waiting for it; one that could not be stored
+// is written out as any error of a task in the background is.
+void aendereOhneWarten(QCoro::Task<Befehlsausgang> aenderung);
 
 // Calls `setzeAktiv` with false while `befehl` runs, whoever gave it, and with
 // true once it has ended; at once with the state it is in now. The calls end

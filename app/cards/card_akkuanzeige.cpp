@@ -7,13 +7,13 @@
 #include "control/ladezeit.h"
 #include "core/clock.h"
 #include "core/datumzeit.h"
+#include "cycle/stand.h"
 #include "l10n/localization_extension.h"
-#include "state/globals.h"
 
 namespace {
 
 int minutenBis(int ziel) {
-    return ladeDauer(ziel, globals::autoInfos->batteryStatus);
+    return ladeDauer(ziel, aktuellerStand().autoInfos->batteryStatus);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ CardAkkuanzeige::CardAkkuanzeige(QWidget* parent) : Karte(parent), balken_(new A
 }
 
 QString CardAkkuanzeige::intToTimeLeft(int target) {
-    const BatteryStatus& b = globals::autoInfos->batteryStatus;
+    const BatteryStatus& b = aktuellerStand().autoInfos->batteryStatus;
     int minuten = 0;
     if (b.batteryLevel < target) {
         minuten = minutenBis(target);
@@ -92,7 +92,7 @@ QString CardAkkuanzeige::intToTimeLeft(int target) {
 
 QString CardAkkuanzeige::ladeendeUhrzeit(int target) {
     const qint64 sekunden = qint64(minutenBis(target)) * 60;
-    const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    const LadeKlimaKonfig& k = *aktuellerStand().ladeKlimaKonfig;
     if (k.ladeProgrammArt == LadeProgrammArt::Beenden_am) {
         return datumzeit::format(k.ladenDatumZeit.addSecs(-sekunden), datumzeit::uhrzeit);
     }
@@ -101,9 +101,9 @@ QString CardAkkuanzeige::ladeendeUhrzeit(int target) {
 
 void CardAkkuanzeige::neuZeichnen() {
     const auto& sp = LocalizationExtension::sp(this);
-    const Arbeitsdaten& a = *globals::arbeitsdaten;
-    const BatteryStatus& b = globals::autoInfos->batteryStatus;
-    const int grenze = globals::config->ladebegrenzung;
+    const Arbeitsdaten& a = *aktuellerStand().arbeitsdaten;
+    const BatteryStatus& b = aktuellerStand().autoInfos->batteryStatus;
+    const int grenze = aktuellerStand().config->ladebegrenzung;
 
     setzeUeberschrift(a.prozent100Fehler ? sp.akkuwertGeschaetzt(a.klimastart100ProzentGestartet
                                                                      ? QStringLiteral("ja")
@@ -115,9 +115,9 @@ void CardAkkuanzeige::neuZeichnen() {
     zeileAnzeigen3(sp.vollIn(), sp.stunden(intToTimeLeft(100)), sp.uhr(ladeendeUhrzeit(100)));
     zeileAnzeigen3(sp.bis(grenze), sp.stunden(intToTimeLeft(grenze)),
                    sp.uhr(ladeendeUhrzeit(grenze)));
-    if (globals::ladeKlimaKonfig->ladeProgrammArt == LadeProgrammArt::Beenden_am) {
+    if (aktuellerStand().ladeKlimaKonfig->ladeProgrammArt == LadeProgrammArt::Beenden_am) {
         zeileAnzeigen(sp.ladenBeginntUm(), sp.uhr(ladeendeUhrzeit(grenze)));
     }
     zeileAnzeigen(sp.reichweite(), sp.km(b.batteryAutonomy));
-    zeileAnzeigen(sp.kilometerstand(), sp.km(globals::autoInfos->cockpit.totalMileage));
+    zeileAnzeigen(sp.kilometerstand(), sp.km(aktuellerStand().autoInfos->cockpit.totalMileage));
 }

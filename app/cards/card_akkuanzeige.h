@@ -2,7 +2,7 @@
 // charge limit, range and mileage.
 #pragma once
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 // The battery bar: filled to the level, with a mark at the charge limit.
 class Akkubalken : public QWidget {

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "cards/befehlsanzeige.h"
-#include "cards/langdruckknopf.h"
 #include "core/async.h"
 #include "core/datumzeit.h"
-#include "shell/dialoge.h"
-#include "state/globals.h"
+#include "cycle/stand.h"
+#include "kit/dialoge.h"
+#include "kit/langdruckknopf.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ StundenDialog::StundenDialog(QWidget* parent) : QDialog(parent) {
     titel->setFont(f);
     layout->addWidget(titel);
 
-    feld_ = new QLineEdit(QString::number(globals::config->daciaAbfrageAusStd), this);
+    feld_ = new QLineEdit(QString::number(aktuellerStand().config->daciaAbfrageAusStd), this);
     feld_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), feld_));
     feld_->setMaxLength(kStellen);
@@ -121,7 +121,7 @@ QPushButton* CardDaciaServerAbfrage::ausKnopf() const {
 }
 
 void CardDaciaServerAbfrage::neuZeichnen() {
-    const Config& c = *globals::config;
+    const Config& c = *aktuellerStand().config;
     pause_->setText(QString::number(c.daciaAbfrageAusStd) + QStringLiteral(" Std. Aus"));
     markiere(an_, c.daciaKontaktMode == DaciaKontaktMode::An);
     markiere(aus_, c.daciaKontaktMode == DaciaKontaktMode::Aus);

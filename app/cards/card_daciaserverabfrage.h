@@ -8,7 +8,7 @@
 #include "cycle/programmlauf.h"
 #include "records/aufzaehlungen.h"
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 class LangdruckKnopf;
 class QLineEdit;

@@ -8,9 +8,9 @@
 #include "cards/positionsanzeige.h"
 #include "control/ladezeit.h"
 #include "core/datumzeit.h"
+#include "cycle/stand.h"
+#include "kit/urloeffner.h"
 #include "l10n/localization_extension.h"
-#include "shell/urloeffner.h"
-#include "state/globals.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ QList<QStringList> CardDatenanzeige::positionsZeilen() const {
 QString CardDatenanzeige::pluginText(int plugStatus) const {
     const auto& sp = LocalizationExtension::sp(this);
     if (plugStatus == 3) {
-        if (globals::ladeKlimaKonfig->charging) {
+        if (aktuellerStand().ladeKlimaKonfig->charging) {
             return sp.angeschlossen();
         }
-        return globals::arbeitsdaten->plugin3Fehler ? sp.nichtAngeschlossen()
-                                                    : sp.kannNichtBestimmtWerden();
+        return aktuellerStand().arbeitsdaten->plugin3Fehler ? sp.nichtAngeschlossen()
+                                                            : sp.kannNichtBestimmtWerden();
     }
     if (plugStatus >= 1) {
         return sp.angeschlossen();
@@ -71,8 +71,8 @@ QString CardDatenanzeige::pluginText(int plugStatus) const {
 
 QString CardDatenanzeige::chargeText() const {
     const auto& sp = LocalizationExtension::sp(this);
-    const Arbeitsdaten& a = *globals::arbeitsdaten;
-    if (globals::ladeKlimaKonfig->charging) {
+    const Arbeitsdaten& a = *aktuellerStand().arbeitsdaten;
+    if (aktuellerStand().ladeKlimaKonfig->charging) {
         return a.befehlLadenStopp == 0 ? sp.wirdGeladen()
                                        : sp.ladenStopGesendet(QString::number(a.befehlLadenStopp));
     }
@@ -81,19 +81,20 @@ QString CardDatenanzeige::chargeText() const {
 }
 
 QColor CardDatenanzeige::letzterKontaktColor() const {
-    return globals::arbeitsdaten->batteryHoleFehler ? QColor(Qt::red)
-                                                    : palette().color(QPalette::WindowText);
+    return aktuellerStand().arbeitsdaten->batteryHoleFehler ? QColor(Qt::red)
+                                                            : palette().color(QPalette::WindowText);
 }
 
 void CardDatenanzeige::neuZeichnen() {
     const auto& sp = LocalizationExtension::sp(this);
-    const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
-    const BatteryStatus& b = globals::autoInfos->batteryStatus;
+    const LadeKlimaKonfig& k = *aktuellerStand().ladeKlimaKonfig;
+    const BatteryStatus& b = aktuellerStand().autoInfos->batteryStatus;
 
     setzeUeberschrift(sp.daten());
     leereZeilen();
-    if (globals::configProxyServer->proxyBenutzen) {
-        zeileAnzeigen(sp.letzteAbfrageProxy(), datum(globals::lokaleDaten->letzteProxyAbfrage));
+    if (aktuellerStand().configProxyServer->proxyBenutzen) {
+        zeileAnzeigen(sp.letzteAbfrageProxy(),
+                      datum(aktuellerStand().lokaleDaten->letzteProxyAbfrage));
         zeileAnzeigen(QStringLiteral("Nächste Abfrage DS:"), datum(NaechsteDaciaAbfrage()));
     }
     zeileAnzeigen(sp.letzteAbfrageDS(), datum(k.letzteAbfrage));
@@ -105,7 +106,7 @@ void CardDatenanzeige::neuZeichnen() {
     zeileAnzeigen3(sp.stecker(), pluginText(b.plugStatus), QString::number(b.plugStatus));
     zeileAnzeigen(sp.ladestatus(), chargeText());
 
-    const Location& ort = globals::autoInfos->location;
+    const Location& ort = aktuellerStand().autoInfos->location;
     koordinaten_->feld(0)->setText(sp.position());
     koordinaten_->feld(1)->setText(positionsanzeige::koordinatenText(ort, sp));
     fixZeit_->feld(0)->setText(sp.positionVom());

@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 class QPushButton;
 

@@ -9,9 +9,9 @@
 #include "core/async.h"
 #include "core/datumzeit.h"
 #include "cycle/programmlauf.h"
+#include "cycle/stand.h"
+#include "kit/navigator.h"
 #include "l10n/localization_extension.h"
-#include "shell/navigator.h"
-#include "state/globals.h"
 
 namespace {
 
@@ -41,19 +41,20 @@ KlimaStarten::KlimaStarten(QWidget* parent) : Karte(parent) {
 
 QString KlimaStarten::klimaText() const {
     const auto& sp = LocalizationExtension::sp(this);
-    if (globals::autoInfos->hvacStatus.hvacStatus != QLatin1String("off")) {
+    if (aktuellerStand().autoInfos->hvacStatus.hvacStatus != QLatin1String("off")) {
         return sp.an();
     }
-    const int gesendet = globals::arbeitsdaten->befehlKlimaStart;
+    const int gesendet = aktuellerStand().arbeitsdaten->befehlKlimaStart;
     if (gesendet > 0) {
         return sp.klimastartGesendet(gesendet);
     }
-    return globals::ladeKlimaKonfig->klimaSofortStarten ? sp.klimastartAufgenommen() : sp.aus();
+    return aktuellerStand().ladeKlimaKonfig->klimaSofortStarten ? sp.klimastartAufgenommen()
+                                                                : sp.aus();
 }
 
 void KlimaStarten::neuZeichnen() {
     const auto& sp = LocalizationExtension::sp(this);
-    const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    const LadeKlimaKonfig& k = *aktuellerStand().ladeKlimaKonfig;
 
     setzeUeberschrift(sp.klimaanlage());
     leereZeilen();

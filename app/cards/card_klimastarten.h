@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 class QPushButton;
 

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
-#include "cards/langdruckknopf.h"
-#include "cards/zahldialog.h"
 #include "core/async.h"
+#include "kit/langdruckknopf.h"
+#include "kit/zahldialog.h"
 #include "l10n/localization_extension.h"
 
 namespace {

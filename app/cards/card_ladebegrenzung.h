@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 #include "records/config.h"
 
 class LangdruckKnopf;

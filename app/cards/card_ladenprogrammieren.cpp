@@ -9,9 +9,9 @@
 #include "core/async.h"
 #include "core/datumzeit.h"
 #include "cycle/programmlauf.h"
+#include "cycle/stand.h"
+#include "kit/navigator.h"
 #include "l10n/localization_extension.h"
-#include "shell/navigator.h"
-#include "state/globals.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ CardLadenProgrammieren::CardLadenProgrammieren(std::function<void()> refreshHome
 
 void CardLadenProgrammieren::neuZeichnen() {
     const auto& sp = LocalizationExtension::sp(this);
-    const LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    const LadeKlimaKonfig& k = *aktuellerStand().ladeKlimaKonfig;
 
     setzeUeberschrift(sp.ladenProgrammieren());
     leereZeilen();

@@ -5,7 +5,7 @@
 #include <qcoro/qcorotask.h>
 #include <functional>
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 class QPushButton;
 

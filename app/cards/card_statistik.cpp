@@ -1,8 +1,8 @@
 #include "cards/card_statistik.h"
 
-#include "cards/zahlformat.h"
 #include "core/datumzeit.h"
-#include "state/globals.h"
+#include "cycle/stand.h"
+#include "kit/zahlformat.h"
 
 CardStatistik::CardStatistik(QWidget* parent) : Karte(parent) {
     neuZeichnen();
@@ -10,7 +10,7 @@ CardStatistik::CardStatistik(QWidget* parent) : Karte(parent) {
 
 // All texts of this card are the same German texts in every language.
 void CardStatistik::neuZeichnen() {
-    const Statistik& s = *globals::statistik;
+    const Statistik& s = *aktuellerStand().statistik;
     const QString seit = s.fahrtListe.empty()
                              ? QString()
                              : datumzeit::format(s.fahrtListe.front().datum, datumzeit::datum);

@@ -1,7 +1,7 @@
 // The statistics card: the running consumption figures since the last charge.
 #pragma once
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 class CardStatistik : public Karte {
     Q_OBJECT

@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
-#include "cards/flusslayout.h"
-#include "cards/langdruckknopf.h"
-#include "cards/zahldialog.h"
 #include "core/async.h"
+#include "kit/flusslayout.h"
+#include "kit/langdruckknopf.h"
+#include "kit/zahldialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "screens/fahrtexport.h"
 
-#include "cards/zahlformat.h"
+#include "kit/zahlformat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "cards/zahlformat.h"
+#include "kit/zahlformat.h"
 #include "screens/fahrtexport.h"
 
 namespace {

@@ -8,16 +8,16 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "cards/befehlsanzeige.h"
 #include "core/async.h"
+#include "cycle/stand.h"
+#include "kit/autostart.h"
+#include "kit/dezimalfilter.h"
+#include "kit/dialoge.h"
+#include "kit/schiebeschalter.h"
+#include "kit/tafel.h"
+#include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
-#include "screens/dezimalfilter.h"
-#include "screens/schiebeschalter.h"
-#include "screens/tafel.h"
-#include "shell/autostart.h"
-#include "shell/dialoge.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ constexpr int kFeldBreite = 84;
 
 FormConfig::FormConfig(QWidget* parent)
     : Bildschirm(parent),
-      kopie_(globals::config->copy()),
-      refreshPeriode_(globals::config->sekundenRefreshScreen) {
+      kopie_(aktuellerStand().config->copy()),
+      refreshPeriode_(kopie_.sekundenRefreshScreen) {
     setObjectName(QStringLiteral("formConfig"));
     const AppLocalizations& sp = LocalizationExtension::sp(this);
 
@@ -70,8 +70,8 @@ void FormConfig::zurueck() {
     }
     kopie_.sekundenRefreshScreen = refreshPeriode_;
     // Whatever the registry's settings became meanwhile, the copy replaces them.
-    globals::config.set(kopie_);
-    ohneWarten(speicherDaten(Schluessel::config));
+    aendereOhneWarten(
+        Programmlauf::aktuell().aendere<Config>([kopie = kopie_](Config& c) { c = kopie; }));
     schliessen();
 }
 

@@ -2,9 +2,9 @@
 // the registry's settings and is saved when the screen is left.
 #pragma once
 
+#include "kit/bildschirm.h"
+#include "kit/lokaleeinstellungen.h"
 #include "records/config.h"
-#include "shell/bildschirm.h"
-#include "shell/lokaleeinstellungen.h"
 
 class QLineEdit;
 class QVBoxLayout;

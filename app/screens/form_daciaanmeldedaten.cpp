@@ -19,16 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/daciabefehle.h"
 #include "core/async.h"
+#include "cycle/programmlauf.h"
+#include "cycle/stand.h"
+#include "kit/augensymbol.h"
+#include "kit/bildschirmkarte.h"
+#include "kit/dialoge.h"
+#include "kit/mitladescreen.h"
+#include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
-#include "screens/augensymbol.h"
-#include "screens/bildschirmkarte.h"
-#include "shell/dialoge.h"
-#include "shell/mitladescreen.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
@@ -70,8 +69,8 @@ QButtonGroup* knopfGruppe(QWidget* eltern, QVBoxLayout* ziel, const QString& ueb
 
 FormDaciaAnmeldedaten::FormDaciaAnmeldedaten(QWidget* parent)
     : Bildschirm(parent),
-      kopie_(std::make_shared<DaciaAnmeldedaten>(globals::daciaAnmeldedaten->copy())),
-      abfrageEin_(globals::config->daciaAbfrageEin) {
+      kopie_(std::make_shared<DaciaAnmeldedaten>(aktuellerStand().daciaAnmeldedaten->copy())),
+      abfrageEin_(aktuellerStand().config->daciaAbfrageEin) {
     setObjectName(QStringLiteral("FormDaciaAnmeldedaten"));
     const auto& sp = LocalizationExtension::sp(this);
     auto* layout = new QVBoxLayout(this);
@@ -225,40 +224,21 @@ void FormDaciaAnmeldedaten::neuZeichnen() {
 QCoro::Task<> FormDaciaAnmeldedaten::abfrageUmschalten(bool an) {
     QPointer<FormDaciaAnmeldedaten> selbst(this);
     abfrageEin_ = an;
-    globals::config->daciaAbfrageEin = an;
-    co_await speicherDaten(Schluessel::config);
+    QCoro::Task<Befehlsausgang> gespeichert =
+        Programmlauf::aktuell().aendere<Config>([an](Config& c) { c.daciaAbfrageEin = an; });
+    co_await std::move(gespeichert);
     if (selbst) {
         selbst->neuZeichnen();
     }
 }
 
-namespace {
-
-// The test login with the working copy as the registry's record: the client
-// reads server and country from it and writes the session into it. The
-// remembered record is back afterwards, however the login ended. The login's
-// result text; an error's own text is not shown, it may quote a reply.
-QCoro::Task<Erwartet<QString, QString>> probeAnmeldung(std::shared_ptr<DaciaAnmeldedaten> kopie) {
-    const std::shared_ptr<DaciaAnmeldedaten> gemerkt = globals::daciaAnmeldedaten.get();
-    globals::daciaAnmeldedaten.set(std::move(kopie));
-    Erwartet<QString, QString> ergebnis = unerwartet(QString());
-    try {
-        DaciaBefehle befehle;
-        ergebnis = co_await befehle.anmeldung();
-    } catch (const std::exception&) {
-    }
-    globals::daciaAnmeldedaten.set(gemerkt);
-    ohneWarten(speicherDaten(Schluessel::daciaAnmeldedaten));
-    co_return ergebnis;
-}
-
-}  // namespace
-
 QCoro::Task<> FormDaciaAnmeldedaten::testAnmeldung() {
     QPointer<FormDaciaAnmeldedaten> selbst(this);
     const auto& sp = LocalizationExtension::sp(this);
+    QCoro::Task<Erwartet<QString, QString>> anmeldung =
+        Programmlauf::aktuell().anmeldungTesten(kopie_);
     const Erwartet<QString, QString> ergebnis =
-        co_await mitLadescreen<QString>(this, {}, probeAnmeldung(kopie_));
+        co_await mitLadescreen<QString>(this, {}, std::move(anmeldung));
     if (!selbst) {
         co_return;
     }
@@ -297,8 +277,9 @@ QCoro::Task<> FormDaciaAnmeldedaten::verlassen() {
     }
     verlaesst_ = true;
     QPointer<FormDaciaAnmeldedaten> selbst(this);
-    globals::daciaAnmeldedaten.set(kopie_);
-    co_await speicherDaten(Schluessel::daciaAnmeldedaten);
+    QCoro::Task<Befehlsausgang> gespeichert = Programmlauf::aktuell().aendere<DaciaAnmeldedaten>(
+        [kopie = *kopie_](DaciaAnmeldedaten& d) { d = kopie; });
+    co_await std::move(gespeichert);
     if (selbst) {
         selbst->schliessen();
     }

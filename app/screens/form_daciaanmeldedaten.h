@@ -5,8 +5,8 @@
 #include <qcoro/qcorotask.h>
 #include <memory>
 
+#include "kit/bildschirm.h"
 #include "records/daciaanmeldedaten.h"
-#include "shell/bildschirm.h"
 
 class QButtonGroup;
 class QCheckBox;

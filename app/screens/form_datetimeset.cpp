@@ -8,9 +8,9 @@
 
 #include "core/clock.h"
 #include "core/datumzeit.h"
+#include "kit/bildschirmkarte.h"
+#include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
-#include "screens/bildschirmkarte.h"
-#include "shell/titelleiste.h"
 
 FormDateTimeSet::FormDateTimeSet(QWidget* parent) : Bildschirm(parent) {
     setObjectName(QStringLiteral("FormDateTimeSet"));

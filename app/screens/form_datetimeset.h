@@ -1,7 +1,7 @@
 // A plain date and time entry: closes with the chosen moment or with nothing.
 #pragma once
 
-#include "shell/bildschirm.h"
+#include "kit/bildschirm.h"
 
 class QDateTimeEdit;
 class QLabel;

@@ -14,15 +14,15 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "cycle/programmlauf.h"
+#include "cycle/stand.h"
+#include "kit/dialoge.h"
+#include "kit/kurzmeldung.h"
+#include "kit/tafel.h"
+#include "kit/titelleiste.h"
 #include "screens/fahrtexport.h"
 #include "screens/fahrtmodell.h"
-#include "screens/tafel.h"
 #include "screens/verbrauchsdiagramm.h"
-#include "shell/dialoge.h"
-#include "shell/kurzmeldung.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
 }
 
 void FormFahrtTabelle::neuZeichnen() {
-    const auto& fahrten = globals::statistik->fahrtListe;
+    const Stand stand = aktuellerStand();
+    const auto& fahrten = stand.statistik->fahrtListe;
     modell_->setzeFahrten(fahrten);
     const bool da = !fahrten.empty();
     copyText_->setEnabled(da);
@@ -140,12 +141,12 @@ void FormFahrtTabelle::neuZeichnen() {
 }
 
 void FormFahrtTabelle::kopiereText() {
-    QApplication::clipboard()->setText(fahrtenAlsText(globals::statistik->fahrtListe));
+    QApplication::clipboard()->setText(fahrtenAlsText(aktuellerStand().statistik->fahrtListe));
     Kurzmeldung::zeigen(this, QStringLiteral("Tabellenformat kopiert!"));
 }
 
 void FormFahrtTabelle::kopiereCsv() {
-    QApplication::clipboard()->setText(fahrtenAlsCsv(globals::statistik->fahrtListe));
+    QApplication::clipboard()->setText(fahrtenAlsCsv(aktuellerStand().statistik->fahrtListe));
     Kurzmeldung::zeigen(this, QStringLiteral("CSV-Format kopiert!"));
 }
 
@@ -154,12 +155,14 @@ QCoro::Task<> FormFahrtTabelle::loeschen() {
     if (!co_await showConfirmationDialog(this)) {
         co_return;
     }
-    Statistik& s = *globals::statistik;
-    s.fahrtListe.clear();
-    s.fahrtListe.push_back(Fahrt::create());
+    QCoro::Task<Befehlsausgang> geloescht =
+        Programmlauf::aktuell().aendere<Statistik>([](Statistik& s) {
+            s.fahrtListe.clear();
+            s.fahrtListe.push_back(Fahrt::create());
+        });
     // The table follows at once: rows that are gone are not shown as if kept.
     if (selbst) {
         selbst->neuZeichnen();
     }
-    co_await speicherDaten(Schluessel::statistik);
+    co_await std::move(geloescht);
 }

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "shell/bildschirm.h"
+#include "kit/bildschirm.h"
 
 class FahrtModell;
 class QLabel;

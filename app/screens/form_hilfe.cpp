@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/ausgabe.h"
-#include "shell/titelleiste.h"
-#include "shell/urloeffner.h"
+#include "kit/titelleiste.h"
+#include "kit/urloeffner.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "shell/bildschirm.h"
+#include "kit/bildschirm.h"
 
 class QLabel;
 class QPushButton;

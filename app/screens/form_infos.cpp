@@ -10,16 +10,16 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "cards/befehlsanzeige.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/datumzeit.h"
+#include "cycle/stand.h"
+#include "kit/dialoge.h"
+#include "kit/tafel.h"
+#include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
 #include "screens/logmodell.h"
-#include "screens/tafel.h"
-#include "shell/dialoge.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int stellen(qsizetype zahl) {
 
 FormInfos::FormInfos(QWidget* parent)
     : Bildschirm(parent),
-      anzahl_(int(globals::logging->verbindungen.size())),
+      anzahl_(int(aktuellerStand().logging->verbindungen.size())),
       modell_(new LogModell(this)) {
     setObjectName(QStringLiteral("formInfos"));
     const AppLocalizations& sp = LocalizationExtension::sp(this);
@@ -93,7 +93,8 @@ FormInfos::FormInfos(QWidget* parent)
 }
 
 void FormInfos::neuZeichnen() {
-    const QStringList& zeilen = globals::logging->verbindungen;
+    const Stand stand = aktuellerStand();
+    const QStringList& zeilen = stand.logging->verbindungen;
     modell_->setzeZeilen(zeilen);
     // As many digits as the log's line count has. A limit that shrank (after
     // a clear) shortens the field, and the count follows what it shows.
@@ -116,7 +117,8 @@ void FormInfos::anzahlGeaendert(const QString& text) {
 }
 
 void FormInfos::kopieren() {
-    const QStringList& zeilen = globals::logging->verbindungen;
+    const Stand stand = aktuellerStand();
+    const QStringList& zeilen = stand.logging->verbindungen;
     if (anzahl_ > zeilen.size()) {
         const AppLocalizations& sp = LocalizationExtension::sp(this);
         showAlertDialog(this, sp.zeilenFehler(), sp.zeilenAnzahl(int(zeilen.size())));
@@ -126,9 +128,10 @@ void FormInfos::kopieren() {
 }
 
 void FormInfos::loeschen() {
-    globals::logging->verbindungen = {datumzeit::format(jetzt(), datumzeit::logZeile) +
-                                      QStringLiteral(" Log gelöscht")};
-    ohneWarten(speicherDaten(Schluessel::logging));
+    aendereOhneWarten(Programmlauf::aktuell().aendere<Logging>([](Logging& l) {
+        l.verbindungen = {datumzeit::format(jetzt(), datumzeit::logZeile) +
+                          QStringLiteral(" Log gelöscht")};
+    }));
     // The list shows the cleared log at once; the count stays until the field changes.
-    modell_->setzeZeilen(globals::logging->verbindungen);
+    modell_->setzeZeilen(aktuellerStand().logging->verbindungen);
 }

@@ -2,7 +2,7 @@
 // clipboard, and the log cleared.
 #pragma once
 
-#include "shell/bildschirm.h"
+#include "kit/bildschirm.h"
 
 class LogModell;
 class QLineEdit;

@@ -9,17 +9,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "cards/befehlsanzeige.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/datumzeit.h"
+#include "cycle/stand.h"
+#include "kit/bildschirmkarte.h"
+#include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
-#include "screens/bildschirmkarte.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
 
 FormKlimaanlage::FormKlimaanlage(QWidget* parent)
-    : Bildschirm(parent), kopie_(globals::ladeKlimaKonfig->copy()) {
+    : Bildschirm(parent), kopie_(aktuellerStand().ladeKlimaKonfig->copy()) {
     setObjectName(QStringLiteral("FormKlimaanlage"));
     const auto& sp = LocalizationExtension::sp(this);
     auto* layout = new QVBoxLayout(this);
@@ -106,11 +106,11 @@ void FormKlimaanlage::abbrechen() {
 void FormKlimaanlage::speichern() {
     // Only the programme's fields are taken into the record as it is now,
     // so that what the cycle changed meanwhile stays.
-    LadeKlimaKonfig neu = globals::ladeKlimaKonfig->copy();
-    neu.klimaProgramm = KlimaProgramm::Beginnen_am;
-    neu.klimaDatumZeit = kopie_.klimaDatumZeit;
-    neu.wiederholungKlimaprogramm = kopie_.wiederholungKlimaprogramm;
-    globals::ladeKlimaKonfig.set(std::move(neu));
-    ohneWarten(speicherDaten(Schluessel::ladeKlimaKonfig));
+    aendereOhneWarten(
+        Programmlauf::aktuell().aendere<LadeKlimaKonfig>([kopie = kopie_](LadeKlimaKonfig& neu) {
+            neu.klimaProgramm = KlimaProgramm::Beginnen_am;
+            neu.klimaDatumZeit = kopie.klimaDatumZeit;
+            neu.wiederholungKlimaprogramm = kopie.wiederholungKlimaprogramm;
+        }));
     schliessen(true);
 }

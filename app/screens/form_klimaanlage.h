@@ -2,8 +2,8 @@
 // copy that reaches the registry and the store only when saved.
 #pragma once
 
+#include "kit/bildschirm.h"
 #include "records/ladeklimakonfig.h"
-#include "shell/bildschirm.h"
 
 class QDateTimeEdit;
 class QPushButton;

@@ -13,11 +13,11 @@
 #include "cards/customradiobuttonwithedit.h"
 #include "core/async.h"
 #include "core/datumzeit.h"
+#include "cycle/programmlauf.h"
+#include "cycle/stand.h"
+#include "kit/bildschirmkarte.h"
+#include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
-#include "screens/bildschirmkarte.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
@@ -37,8 +37,9 @@ bool uebernimm(R& ziel, const R& vorher, const R& neu, F R::*feld) {
 
 FormLadeprogramm::FormLadeprogramm(QWidget* parent)
     : Bildschirm(parent),
-      _localConfig(std::make_shared<Config>(globals::config->copy())),
-      _localLadeKlimaKonfig(std::make_shared<LadeKlimaKonfig>(globals::ladeKlimaKonfig->copy())),
+      _localConfig(std::make_shared<Config>(aktuellerStand().config->copy())),
+      _localLadeKlimaKonfig(
+          std::make_shared<LadeKlimaKonfig>(aktuellerStand().ladeKlimaKonfig->copy())),
       configVorher_(*_localConfig),
       ladeKlimaKonfigVorher_(*_localLadeKlimaKonfig) {
     setObjectName(QStringLiteral("FormLadeprogramm"));
@@ -179,35 +180,47 @@ QCoro::Task<> FormLadeprogramm::verlassen() {
     verlaesst_ = true;
     QPointer<FormLadeprogramm> selbst(this);
 
-    Config config = globals::config->copy();
-    bool configNeu = false;
-    for (auto feld : {&Config::ladebegrenzung, &Config::ladebegrenzungB1, &Config::ladebegrenzungB2,
-                      &Config::ladebegrenzungB3, &Config::ladebegrenzungB4,
-                      &Config::ladebegrenzungB5, &Config::ladebegrenzungB6, &Config::beendenXAm}) {
-        configNeu |= uebernimm(config, configVorher_, *_localConfig, feld);
-    }
-    for (auto feld : {&Config::ladestartImmerAktiv, &Config::ladegrenzeImmerAktiv,
-                      &Config::app100PAbschaltung, &Config::datumAnzeigeLaden}) {
-        configNeu |= uebernimm(config, configVorher_, *_localConfig, feld);
-    }
-    LadeKlimaKonfig lkk = globals::ladeKlimaKonfig->copy();
-    bool lkkNeu = false;
-    lkkNeu |= uebernimm(lkk, ladeKlimaKonfigVorher_, *_localLadeKlimaKonfig,
-                        &LadeKlimaKonfig::ladeProgrammArt);
-    lkkNeu |= uebernimm(lkk, ladeKlimaKonfigVorher_, *_localLadeKlimaKonfig,
-                        &LadeKlimaKonfig::ladenDatumZeit);
-    for (auto feld :
-         {&LadeKlimaKonfig::wiederholungLadeprogramm, &LadeKlimaKonfig::externErlaubt}) {
-        lkkNeu |= uebernimm(lkk, ladeKlimaKonfigVorher_, *_localLadeKlimaKonfig, feld);
-    }
+    // Each record takes the fields the user changed; whether there are any
+    // does not depend on the record as it is now.
+    const auto configUebernehmen = [vorher = configVorher_, neu = *_localConfig](Config& config) {
+        bool geaendert = false;
+        for (auto feld :
+             {&Config::ladebegrenzung, &Config::ladebegrenzungB1, &Config::ladebegrenzungB2,
+              &Config::ladebegrenzungB3, &Config::ladebegrenzungB4, &Config::ladebegrenzungB5,
+              &Config::ladebegrenzungB6, &Config::beendenXAm}) {
+            geaendert |= uebernimm(config, vorher, neu, feld);
+        }
+        for (auto feld : {&Config::ladestartImmerAktiv, &Config::ladegrenzeImmerAktiv,
+                          &Config::app100PAbschaltung, &Config::datumAnzeigeLaden}) {
+            geaendert |= uebernimm(config, vorher, neu, feld);
+        }
+        return geaendert;
+    };
+    const auto lkkUebernehmen = [vorher = ladeKlimaKonfigVorher_,
+                                 neu = *_localLadeKlimaKonfig](LadeKlimaKonfig& lkk) {
+        bool geaendert = false;
+        geaendert |= uebernimm(lkk, vorher, neu, &LadeKlimaKonfig::ladeProgrammArt);
+        geaendert |= uebernimm(lkk, vorher, neu, &LadeKlimaKonfig::ladenDatumZeit);
+        for (auto feld :
+             {&LadeKlimaKonfig::wiederholungLadeprogramm, &LadeKlimaKonfig::externErlaubt}) {
+            geaendert |= uebernimm(lkk, vorher, neu, feld);
+        }
+        return geaendert;
+    };
+    const Stand stand = aktuellerStand();
+    Config configProbe = *stand.config;
+    LadeKlimaKonfig lkkProbe = *stand.ladeKlimaKonfig;
+    const bool configNeu = configUebernehmen(configProbe);
+    const bool lkkNeu = lkkUebernehmen(lkkProbe);
 
+    Programmlauf& lauf = Programmlauf::aktuell();
     if (configNeu) {
-        globals::config.set(std::move(config));
-        co_await speicherDaten(Schluessel::config);
+        QCoro::Task<Befehlsausgang> gespeichert = lauf.aendere<Config>(configUebernehmen);
+        co_await std::move(gespeichert);
     }
     if (lkkNeu) {
-        globals::ladeKlimaKonfig.set(std::move(lkk));
-        co_await speicherDaten(Schluessel::ladeKlimaKonfig);
+        QCoro::Task<Befehlsausgang> gespeichert = lauf.aendere<LadeKlimaKonfig>(lkkUebernehmen);
+        co_await std::move(gespeichert);
     }
     if (selbst) {
         selbst->schliessen(configNeu || lkkNeu);

@@ -7,9 +7,9 @@
 #include <array>
 #include <memory>
 
+#include "kit/bildschirm.h"
 #include "records/config.h"
 #include "records/ladeklimakonfig.h"
-#include "shell/bildschirm.h"
 
 class CardLadebegrenzung;
 class CustomRadioButtonWithEdit;

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "core/ausgabe.h"
+#include "kit/tafel.h"
+#include "kit/titelleiste.h"
+#include "kit/urloeffner.h"
 #include "l10n/localization_extension.h"
-#include "screens/tafel.h"
-#include "shell/titelleiste.h"
-#include "shell/urloeffner.h"
 
 namespace {}  // namespace
 

@@ -14,17 +14,17 @@
 #include <exception>
 #include <stdexcept>
 
-#include "cards/karte.h"
+#include "cards/befehlsanzeige.h"
 #include "core/async.h"
-#include "screens/passwortfeld.h"
-#include "screens/schiebeschalter.h"
-#include "server/mongodb.h"
-#include "server/paarung.h"
-#include "shell/dialoge.h"
-#include "shell/mitladescreen.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
+#include "cycle/programmlauf.h"
+#include "cycle/serverkonto.h"
+#include "cycle/stand.h"
+#include "kit/dialoge.h"
+#include "kit/karte.h"
+#include "kit/mitladescreen.h"
+#include "kit/passwortfeld.h"
+#include "kit/schiebeschalter.h"
+#include "kit/titelleiste.h"
 
 namespace {
 
@@ -99,19 +99,16 @@ void nurBuchstabenUndZiffern(QLineEdit* feld) {
     });
 }
 
-// The server access of the registry; without one every action says so.
-MongoZugang& zugang() {
-    if (MongoZugang* z = mongoZugang()) {
-        return *z;
-    }
-    throw std::runtime_error("Kein Serverzugang");
+// The server account the program run hands the screen.
+Serverkonto& konto() {
+    return Programmlauf::aktuell().serverkonto();
 }
 
 }  // namespace
 
 FormServerConfig::FormServerConfig(QWidget* parent)
     : Bildschirm(parent),
-      bearbeitet_(globals::configProxyServer->copy()),
+      bearbeitet_(aktuellerStand().configProxyServer->copy()),
       proxyAn_(bearbeitet_.proxyBenutzen),
       userErzeugt_(bearbeitet_.userErzeugt),
       deleteServerLog_(bearbeitet_.deleteServerLog) {
@@ -267,23 +264,25 @@ void FormServerConfig::starte(QCoro::Task<> (FormServerConfig::*aktion)()) {
 
 QCoro::Task<> FormServerConfig::proxySchalten() {
     QPointer<FormServerConfig> selbst(this);
-    ConfigProxyServer& registry = *globals::configProxyServer;
+    Programmlauf& lauf = Programmlauf::aktuell();
     const QString fehlerTitel = QStringLiteral("Proxy Fehler");
     if (proxyAn_) {
-        registry.proxyBenutzen = false;
+        lauf.aendereOhneSpeichern<ConfigProxyServer>(
+            [](ConfigProxyServer& k) { k.proxyBenutzen = false; });
         // The server learns that this installation no longer uses it; a
         // failure here is in the connection log, the switch goes off all the same.
-        co_await mitLadescreen<void>(this, {}, okOderText(changeProxy()));
+        co_await mitLadescreen<void>(this, {}, okOderText(konto().nutzungMelden()));
         if (selbst) {
             selbst->proxyAn_ = false;
         }
-        co_await mitLadescreen<void>(selbst.data(), fehlerTitel,
-                                     erledigt(speicherDaten(Schluessel::proxydaten)));
+        QCoro::Task<Erledigt> gespeichert =
+            alsErledigt(lauf.aendere<ConfigProxyServer>([](ConfigProxyServer&) {}));
+        co_await mitLadescreen<void>(selbst.data(), fehlerTitel, std::move(gespeichert));
     } else if (userErzeugt_) {
         proxyAn_ = true;
-        registry.proxyBenutzen = true;
-        co_await mitLadescreen<void>(this, fehlerTitel,
-                                     erledigt(speicherDaten(Schluessel::proxydaten)));
+        QCoro::Task<Erledigt> gespeichert = alsErledigt(
+            lauf.aendere<ConfigProxyServer>([](ConfigProxyServer& k) { k.proxyBenutzen = true; }));
+        co_await mitLadescreen<void>(this, fehlerTitel, std::move(gespeichert));
     } else {
         showAlertDialog(this, fehlerTitel, QStringLiteral("Erst User Erzeugen"));
     }
@@ -315,8 +314,8 @@ QCoro::Task<> FormServerConfig::hauptknopf() {
     if (!userErzeugt_) {
         // Also under the overlay: creating takes several round trips, and a
         // second click meanwhile would try to create it twice.
-        const Erledigt angelegt = co_await mitLadescreen<void>(
-            this, {}, okOderText(zugang().createMongoUserMitDb(bearbeitet_)));
+        const Erledigt angelegt =
+            co_await mitLadescreen<void>(this, {}, okOderText(konto().anlegen(bearbeitet_)));
         if (!selbst) {
             co_return;
         }
@@ -337,7 +336,7 @@ QCoro::Task<> FormServerConfig::hauptknopf() {
     }
 
     const Erledigt zugangOk = co_await mitLadescreen<void>(
-        this, QStringLiteral("Datenbank Problem"), leerOderText(zugang().testeZugang(bearbeitet_)));
+        this, QStringLiteral("Datenbank Problem"), leerOderText(konto().testeZugang(bearbeitet_)));
     if (!selbst || !zugangOk) {
         co_return;
     }
@@ -347,9 +346,12 @@ QCoro::Task<> FormServerConfig::hauptknopf() {
     }
 
     // Pairing: the first installation's records come over from the server.
-    globals::configProxyServer.set(bearbeitet_.copy());
-    const Erledigt gepaart = co_await mitLadescreen<void>(this, {}, erledigt(copyMongoLokal()));
-    globals::configProxyServer->proxyBenutzen = true;
+    Programmlauf& lauf = Programmlauf::aktuell();
+    lauf.aendereOhneSpeichern<ConfigProxyServer>(
+        [b = bearbeitet_](ConfigProxyServer& k) { k = b; });
+    const Erledigt gepaart = co_await mitLadescreen<void>(this, {}, erledigt(konto().paaren()));
+    lauf.aendereOhneSpeichern<ConfigProxyServer>(
+        [](ConfigProxyServer& k) { k.proxyBenutzen = true; });
     if (!selbst) {
         co_return;
     }
@@ -365,8 +367,8 @@ QCoro::Task<> FormServerConfig::passwortAendern() {
     // The stored password opens the account; the typed one is the new one.
     const Erledigt geaendert = co_await mitLadescreen<void>(
         this, QStringLiteral("Datenbank"),
-        okOderText(zugang().changeMongoUserPw(globals::configProxyServer->copy(),
-                                              bearbeitet_.dbPasswort)));
+        okOderText(konto().passwortAendern(aktuellerStand().configProxyServer->copy(),
+                                           bearbeitet_.dbPasswort)));
     if (!selbst || !geaendert) {
         co_return;
     }
@@ -382,7 +384,7 @@ QCoro::Task<> FormServerConfig::userLoeschen() {
     QPointer<FormServerConfig> selbst(this);
     const Erledigt geloescht = co_await mitLadescreen<void>(
         this, QStringLiteral("Datenbank"),
-        okOderText(zugang().deleteMongoUser(globals::configProxyServer->copy())));
+        okOderText(konto().loeschen(aktuellerStand().configProxyServer->copy())));
     if (!selbst || !geloescht) {
         co_return;
     }
@@ -395,26 +397,14 @@ QCoro::Task<> FormServerConfig::userLoeschen() {
     }
 }
 
-namespace {
-
-// With server use on, saving also brings the server up to date.
-QCoro::Task<> speichereAlles() {
-    for (const Schluessel key :
-         {Schluessel::proxydaten, Schluessel::arbeitsdaten, Schluessel::daciaAnmeldedaten,
-          Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
-        co_await speicherDaten(key);
-    }
-}
-
-}  // namespace
-
 QCoro::Task<> FormServerConfig::speichern() {
     bearbeitet_.proxyBenutzen = proxyAn_;
     bearbeitet_.userErzeugt = userErzeugt_;
     bearbeitet_.deleteServerLog = deleteServerLog_;
-    globals::configProxyServer.set(bearbeitet_.copy());
-    co_await mitLadescreen<void>(this, QStringLiteral("Speichern Fehler"),
-                                 erledigt(speichereAlles()));
+    // With server use on, saving also brings the server up to date.
+    QCoro::Task<Erledigt> gespeichert =
+        alsErledigt(Programmlauf::aktuell().serverEinstellungenSpeichern(bearbeitet_.copy()));
+    co_await mitLadescreen<void>(this, QStringLiteral("Speichern Fehler"), std::move(gespeichert));
 }
 
 void FormServerConfig::zurueck() {

@@ -7,8 +7,8 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
+#include "kit/bildschirm.h"
 #include "records/configproxyserver.h"
-#include "shell/bildschirm.h"
 
 class Schiebeschalter;
 class Passwortfeld;

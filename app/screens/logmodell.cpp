@@ -1,6 +1,6 @@
 #include "screens/logmodell.h"
 
-#include "shell/klartext.h"
+#include "kit/klartext.h"
 
 LogModell::LogModell(QObject* parent) : QAbstractListModel(parent) {}
 

@@ -8,7 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QVariantMap>
 
-#include "shell/klartext.h"
+#include "kit/klartext.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "core/clock.h"
+#include "kit/lokaleeinstellungen.h"
 #include "l10n/localization_extension.h"
 #include "shell/benachrichtiger.h"
 #include "shell/ereignisverteiler.h"
-#include "shell/lokaleeinstellungen.h"
 
 namespace {
 

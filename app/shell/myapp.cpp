@@ -4,25 +4,26 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include "cycle/stand.h"
+#include "kit/navigator.h"
 #include "shell/benachrichtiger.h"
 #include "shell/benachrichtigungen.h"
 #include "shell/ereignisverteiler.h"
 #include "shell/myhomepage.h"
-#include "shell/navigator.h"
 #include "shell/routen.h"
 #include "shell/sprachwahl.h"
 #include "shell/tray.h"
 #include "state/globals.h"
 
 QString titel() {
-    if (globals::daciaAnmeldedaten->daciaName == QLatin1String("DaciaLoginName")) {
+    if (aktuellerStand().daciaAnmeldedaten->daciaName == QLatin1String("DaciaLoginName")) {
         return QStringLiteral("Dacia-Anmeldedaten eingeben");
     }
     return QStringLiteral("Kelvaro ") + globals::appVersion;
 }
 
 MyApp::MyApp(std::function<bool()> trayVerfuegbar)
-    : sprache_(sprachwahl::aufloesen(globals::config->sprache)) {
+    : sprache_(sprachwahl::aufloesen(aktuellerStand().config->sprache)) {
     sprachwahl::installieren(sprache_);
     Ereignisverteiler::instanz().anmelden();
 

@@ -18,18 +18,17 @@
 #include "cards/card_statistik.h"
 #include "core/async.h"
 #include "cycle/programmlauf.h"
+#include "kit/hinweise.h"
+#include "kit/ladescreen_service.h"
+#include "kit/navigator.h"
+#include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
+#include "records/config.h"
 #include "shell/ereignisverteiler.h"
-#include "shell/hinweise.h"
-#include "shell/ladescreen_service.h"
-#include "shell/navigator.h"
 #include "shell/neustart.h"
 #include "shell/sichtbarkeit.h"
 #include "shell/speicheranzeige.h"
 #include "shell/symbole.h"
-#include "shell/titelleiste.h"
-#include "state/globals.h"
-#include "store/speicherdaten.h"
 
 namespace {
 
@@ -275,9 +274,10 @@ QCoro::Task<> MyHomePage::oeffne(QString route, bool danachNeuZeichnen) {
 
 QCoro::Task<> MyHomePage::spracheWaehlen(QString code) {
     QPointer<MyHomePage> selbst(this);
-    globals::config->sprache = code;
     // Waited for, since the restart ends this process right after.
-    co_await speicherDaten(Schluessel::config);
+    QCoro::Task<Befehlsausgang> gespeichert =
+        Programmlauf::aktuell().aendere<Config>([code](Config& c) { c.sprache = code; });
+    co_await std::move(gespeichert);
     if (selbst && selbst->neustart_) {
         selbst->neustart_();
     }

@@ -1,5 +1,6 @@
 #include "shell/routen.h"
 
+#include "kit/navigator.h"
 #include "screens/form_config.h"
 #include "screens/form_daciaanmeldedaten.h"
 #include "screens/form_datetimeset.h"
@@ -10,7 +11,6 @@
 #include "screens/form_ladeprogramm.h"
 #include "screens/form_paypal.h"
 #include "screens/form_proxyconfig.h"
-#include "shell/navigator.h"
 
 // Each screen is made anew every time its route opens. The home screen shows
 // menu entries and card buttons only for routes registered here.

@@ -4,7 +4,8 @@
 
 #include "core/ausgabe.h"
 #include "cycle/programmlauf.h"
-#include "shell/dialoge.h"
+#include "kit/dialoge.h"
+#include "shell/mongokonto.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
 #include "store/dbservice.h"
@@ -46,6 +47,8 @@ QCoro::Task<> zeigeFenster(std::unique_ptr<MyApp>& app, Programmlauf& lauf) {
 }  // namespace
 
 std::function<QCoro::Task<>()> fensterAufbauen(std::unique_ptr<MyApp>& app, Programmlauf& lauf) {
+    // The server screen reaches the server account only through the run.
+    lauf.setzeServerkonto(std::make_shared<MongoKonto>());
     return [&app, &lauf]() -> QCoro::Task<> { return zeigeFenster(app, lauf); };
 }
 

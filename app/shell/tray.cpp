@@ -11,13 +11,13 @@
 
 #include "cards/befehlsanzeige.h"
 #include "core/async.h"
+#include "cycle/stand.h"
+#include "kit/lokaleeinstellungen.h"
 #include "l10n/localization_extension.h"
 #include "shell/ereignisverteiler.h"
-#include "shell/lokaleeinstellungen.h"
 #include "shell/myhomepage.h"
 #include "shell/neustart.h"
 #include "shell/traysymbol.h"
-#include "state/globals.h"
 
 Tray::Tray(QMainWindow* fenster, MyHomePage* home, std::function<bool()> verfuegbar,
            QObject* parent)
@@ -100,8 +100,8 @@ QString Tray::tooltip() const {
 }
 
 void Tray::aktualisiereSymbol() {
-    const int stand = globals::autoInfos->batteryStatus.batteryLevel;
-    const bool laedt = globals::ladeKlimaKonfig->charging;
+    const int stand = aktuellerStand().autoInfos->batteryStatus.batteryLevel;
+    const bool laedt = aktuellerStand().ladeKlimaKonfig->charging;
     if (stand != stand_ || laedt != laedt_) {
         stand_ = stand;
         laedt_ = laedt;

@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "cloud/befehlsgrund.h"
+#include "core/befehlsgrund.h"
 
 // Takes down what became of every command the cloud client sends while it
 // lives, wherever in the program it was sent: a charge rule deep inside an

@@ -5,9 +5,9 @@
 #include <QString>
 #include <optional>
 
-#include "cloud/befehlsgrund.h"
 #include "cloud/cloudrunde.h"
 #include "cloud/cloudtransport.h"
+#include "core/befehlsgrund.h"
 #include "records/batterystatus.h"
 #include "records/cockpit.h"
 #include "records/hvac_status.h"

@@ -19,6 +19,7 @@
 #include "core/signalwaechter.h"
 #include "cycle/minutentakt.h"
 #include "cycle/sequenzen.h"
+#include "cycle/serverkonto.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/logeintrag.h"
@@ -395,4 +396,123 @@ QCoro::Task<Befehlsausgang> Programmlauf::pauseDauerWaehlen(int stunden) {
     }
     globals::config->daciaAbfrageAusStd = stunden;
     co_return co_await gespeichert(S::config);
+}
+
+namespace {
+
+// Where a record a screen changes lives: its registry slot and its key in the store.
+template <class T>
+struct Ablage;
+template <>
+struct Ablage<Config> {
+    static auto& slot() { return globals::config; }
+    static constexpr S key = S::config;
+};
+template <>
+struct Ablage<LadeKlimaKonfig> {
+    static auto& slot() { return globals::ladeKlimaKonfig; }
+    static constexpr S key = S::ladeKlimaKonfig;
+};
+template <>
+struct Ablage<DaciaAnmeldedaten> {
+    static auto& slot() { return globals::daciaAnmeldedaten; }
+    static constexpr S key = S::daciaAnmeldedaten;
+};
+template <>
+struct Ablage<ConfigProxyServer> {
+    static auto& slot() { return globals::configProxyServer; }
+    static constexpr S key = S::proxydaten;
+};
+template <>
+struct Ablage<Statistik> {
+    static auto& slot() { return globals::statistik; }
+    static constexpr S key = S::statistik;
+};
+template <>
+struct Ablage<Logging> {
+    static auto& slot() { return globals::logging; }
+    static constexpr S key = S::logging;
+};
+
+// Without a server account every operation fails with the same text.
+class OhneServerkonto : public Serverkonto {
+  public:
+    QCoro::Task<QString> anlegen(ConfigProxyServer) override { co_return kText; }
+    QCoro::Task<QString> testeZugang(ConfigProxyServer) override { co_return kText; }
+    QCoro::Task<QString> passwortAendern(ConfigProxyServer, QString) override { co_return kText; }
+    QCoro::Task<QString> loeschen(ConfigProxyServer) override { co_return kText; }
+    QCoro::Task<> paaren() override {
+        throw std::runtime_error(kText.toStdString());
+        co_return;
+    }
+    QCoro::Task<QString> nutzungMelden() override { co_return kText; }
+
+  private:
+    inline static const QString kText = QStringLiteral("Kein Serverzugang");
+};
+
+}  // namespace
+
+template <class T>
+QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(T&)> aendern) {
+    // Counted as the run's work, so that an end meanwhile waits for the save.
+    Arbeit arbeit(*this);
+    aendereOhneSpeichern(std::move(aendern));
+    co_return co_await gespeichert(Ablage<T>::key);
+}
+
+template <class T>
+void Programmlauf::aendereOhneSpeichern(std::function<void(T&)> aendern) {
+    T neu = *Ablage<T>::slot().get();
+    aendern(neu);
+    Ablage<T>::slot().set(std::move(neu));
+}
+
+template void Programmlauf::aendereOhneSpeichern(std::function<void(ConfigProxyServer&)>);
+
+QCoro::Task<Befehlsausgang> Programmlauf::serverEinstellungenSpeichern(ConfigProxyServer neu) {
+    Arbeit arbeit(*this);
+    globals::configProxyServer.set(std::move(neu));
+    for (const S key : {S::proxydaten, S::arbeitsdaten, S::daciaAnmeldedaten, S::config,
+                        S::ladeKlimaKonfig, S::extern_}) {
+        const Befehlsausgang ausgang = co_await gespeichert(key);
+        if (!ausgang) {
+            co_return ausgang;
+        }
+    }
+    co_return Befehlsausgang{};
+}
+
+template QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(Config&)>);
+template QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(LadeKlimaKonfig&)>);
+template QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(DaciaAnmeldedaten&)>);
+template QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(ConfigProxyServer&)>);
+template QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(Statistik&)>);
+template QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(Logging&)>);
+
+QCoro::Task<Erwartet<QString, QString>> Programmlauf::anmeldungTesten(
+    std::shared_ptr<DaciaAnmeldedaten> kopie) {
+    Arbeit arbeit(*this);
+    const std::shared_ptr<DaciaAnmeldedaten> gemerkt = globals::daciaAnmeldedaten.get();
+    globals::daciaAnmeldedaten.set(std::move(kopie));
+    Erwartet<QString, QString> ergebnis = unerwartet(QString());
+    try {
+        DaciaBefehle befehle;
+        ergebnis = co_await befehle.anmeldung();
+    } catch (const std::exception&) {
+    }
+    globals::daciaAnmeldedaten.set(gemerkt);
+    ohneWarten(speicherDaten(S::daciaAnmeldedaten));
+    co_return ergebnis;
+}
+
+Serverkonto& Programmlauf::serverkonto() {
+    if (!serverkonto_) {
+        serverkonto_ = std::make_shared<OhneServerkonto>();
+    }
+    return *serverkonto_;
+}
+
+void Programmlauf::setzeServerkonto(std::shared_ptr<Serverkonto> konto) {
+    serverkonto_ = std::move(konto);
 }

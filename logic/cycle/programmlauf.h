@@ -8,10 +8,13 @@
 #include <memory>
 #include <optional>
 
-#include "cloud/befehlsgrund.h"
+#include "core/befehlsgrund.h"
 #include "records/aufzaehlungen.h"
+#include "records/configproxyserver.h"
+#include "records/daciaanmeldedaten.h"
 
 class MinutenTakt;
+class Serverkonto;
 
 // The user's commands. Each runs at most once at a time, whoever gives it
 // (a card, the tray, a test).
@@ -91,6 +94,40 @@ class Programmlauf : public QObject {
     // The length of a contact pause in hours; it starts no pause.
     QCoro::Task<Befehlsausgang> pauseDauerWaehlen(int stunden);
 
+    // A change the user made on a screen: `aendern` gets the record as it is
+    // now and changes what the user changed, so that what the cycle changed
+    // meanwhile stays; the result replaces the registry's record and goes to
+    // the store (and to the server with server use on). Whether it was
+    // stored. For Config, LadeKlimaKonfig, DaciaAnmeldedaten,
+    // ConfigProxyServer, Statistik and Logging.
+    // In a coroutine, make the task in a statement of its own and await it
+    // after: GCC 12 destroys the function object made for `aendern` twice
+    // when it is a temporary of the co_await expression.
+    template <class T>
+    QCoro::Task<Befehlsausgang> aendere(std::function<void(T&)> aendern);
+
+    // The same change in the registry only, for a step that stores it later
+    // with the rest (the server screen's pairing).
+    template <class T>
+    void aendereOhneSpeichern(std::function<void(T&)> aendern);
+
+    // The server screen's settings, stored with every record the server
+    // shares, so that with server use on the server holds them all.
+    QCoro::Task<Befehlsausgang> serverEinstellungenSpeichern(ConfigProxyServer neu);
+
+    // The credentials screen's test login with its working copy: the cloud
+    // client reads server and country from it and writes the session into
+    // it; the registry's record is back afterwards, however the login ended.
+    // The login's result text ("ok" or the step that failed), or no text
+    // when it ended without one (an error's own text may quote a reply).
+    QCoro::Task<Erwartet<QString, QString>> anmeldungTesten(
+        std::shared_ptr<DaciaAnmeldedaten> kopie);
+
+    // The server account for the server screen; the start-up of the window
+    // hands one in. Without one, every operation says so.
+    Serverkonto& serverkonto();
+    void setzeServerkonto(std::shared_ptr<Serverkonto> konto);
+
     bool laeuft(Befehl befehl) const { return laufend_[size_t(befehl)]; }
     // Nothing of the run at work: no start-up, cycle or command.
     bool ruht() const { return arbeiten_ == 0; }
@@ -120,6 +157,7 @@ class Programmlauf : public QObject {
     QString version_;
     QString dokumente_;
     std::unique_ptr<MinutenTakt> takt_;
+    std::shared_ptr<Serverkonto> serverkonto_;
     std::array<bool, size_t(Befehl::kontakt) + 1> laufend_{};
     int arbeiten_ = 0;
     int abgebrochen_ = 0;

@@ -1,4 +1,4 @@
-#include "dienst/dienstprogramm.h"
+#include "programm/dienstprogramm.h"
 
 #include <unistd.h>
 #include <climits>

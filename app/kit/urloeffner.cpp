@@ -1,4 +1,4 @@
-#include "shell/urloeffner.h"
+#include "kit/urloeffner.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "shell/dialoge.h"
+#include "kit/dialoge.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QDialog>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/klartext.h"
 #include "l10n/localization_extension.h"
-#include "shell/klartext.h"
 
 void rahmen(QDialog* dialog) {
     dialog->setStyleSheet(QStringLiteral("QDialog { border: 1px solid palette(dark); }"));

@@ -1,10 +1,10 @@
-#include "screens/passwortfeld.h"
+#include "kit/passwortfeld.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "screens/augensymbol.h"
+#include "kit/augensymbol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/augensymbol.h"
+#include "kit/augensymbol.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "shell/hinweise.h"
+#include "kit/hinweise.h"
 
 #include "l10n/localization_extension.h"
 

@@ -1,4 +1,4 @@
-#include "dienst/programm.h"
+#include "programm/programm.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
-#include "shell/kurzmeldung.h"
+#include "kit/kurzmeldung.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
 
-#include "shell/klartext.h"
+#include "kit/klartext.h"
 
 namespace {
 

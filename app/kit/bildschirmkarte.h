@@ -2,7 +2,7 @@
 // for the screen's own controls.
 #pragma once
 
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 class QHBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "cards/flusslayout.h"
+#include "kit/flusslayout.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "shell/titelleiste.h"
+#include "kit/titelleiste.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "shell/hinweise.h"
-#include "shell/klartext.h"
+#include "kit/hinweise.h"
+#include "kit/klartext.h"
 
 Titelleiste::Titelleiste(const QString& titel, bool mitZurueck, QWidget* parent)
     : QFrame(parent),

@@ -1,4 +1,4 @@
-#include "screens/bildschirmkarte.h"
+#include "kit/bildschirmkarte.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

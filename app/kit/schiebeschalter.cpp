@@ -1,4 +1,4 @@
-#include "screens/schiebeschalter.h"
+#include "kit/schiebeschalter.h"
 
 #include <QPainter>
 

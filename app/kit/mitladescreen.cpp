@@ -1,4 +1,4 @@
-#include "shell/mitladescreen.h"
+#include "kit/mitladescreen.h"
 
 QCoro::Task<Erledigt> okOderText(QCoro::Task<QString> arbeit) {
     const QString text = co_await std::move(arbeit);

@@ -1,4 +1,4 @@
-#include "cards/zahldialog.h"
+#include "kit/zahldialog.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "shell/dialoge.h"
+#include "kit/dialoge.h"
 
 ZahlDialog::ZahlDialog(QWidget* context, const QString& titel, const QString& beschriftung,
                        const QString& text, int laenge, const QString& okText,

@@ -1,4 +1,4 @@
-#include "screens/dezimalfilter.h"
+#include "kit/dezimalfilter.h"
 
 #include <QRegularExpression>
 #include <algorithm>

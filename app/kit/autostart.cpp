@@ -1,4 +1,4 @@
-#include "shell/autostart.h"
+#include "kit/autostart.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/klartext.h"
+#include "kit/klartext.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "screens/tafel.h"
+#include "kit/tafel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "shell/bildschirm.h"
-#include "shell/titelleiste.h"
+#include "kit/bildschirm.h"
+#include "kit/titelleiste.h"
 
 Tafel::Tafel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("tafel"));

@@ -1,4 +1,4 @@
-#include "shell/bildschirm.h"
+#include "kit/bildschirm.h"
 
 void Bildschirm::schliessen(const QVariant& ergebnis) {
     if (geschlossen_) {

@@ -1,4 +1,4 @@
-#include "shell/lokaleeinstellungen.h"
+#include "kit/lokaleeinstellungen.h"
 
 #include <QSettings>
 #include <array>

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "core/erwartet.h"
-#include "shell/dialoge.h"
-#include "shell/ladescreen_service.h"
+#include "kit/dialoge.h"
+#include "kit/ladescreen_service.h"
 
 // A done operation, or the text of why not.
 using Erledigt = Erwartet<void, QString>;

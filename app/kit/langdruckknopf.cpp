@@ -1,4 +1,4 @@
-#include "cards/langdruckknopf.h"
+#include "kit/langdruckknopf.h"
 
 #include <QContextMenuEvent>
 #include <QTimer>

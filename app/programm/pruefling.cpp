@@ -15,7 +15,7 @@
 #ifdef KELVARO_PRUEFLING_OHNE_FENSTER
 #include "dienst/ohnefenster.h"
 #else
-#include "dienst/programm.h"
+#include "programm/programm.h"
 #endif
 
 int main(int argc, char* argv[]) {

@@ -1,4 +1,4 @@
-#include "shell/ladescreen_service.h"
+#include "kit/ladescreen_service.h"
 
 #include <QApplication>
 #include <QEvent>

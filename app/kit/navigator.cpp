@@ -1,11 +1,11 @@
-#include "shell/navigator.h"
+#include "kit/navigator.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
 
-#include "shell/bildschirm.h"
+#include "kit/bildschirm.h"
 
 Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent) {
     addWidget(home);

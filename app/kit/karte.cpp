@@ -1,11 +1,11 @@
-#include "cards/karte.h"
+#include "kit/karte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "shell/klartext.h"
+#include "kit/klartext.h"
 
 KartenZeile::KartenZeile(const QStringList& texte, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("zeile"));
