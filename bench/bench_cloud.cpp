@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
-#include "../tests/warte.h"
 #include "benchmain.h"
 #include "carsim.h"
 #include "cloud/autodaten.h"
@@ -13,6 +12,7 @@
 #include "core/clock.h"
 #include "state/globals.h"
 #include "store/ladedaten.h"
+#include "warte.h"
 
 namespace {
 

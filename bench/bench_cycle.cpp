@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <QTemporaryDir>
 
-#include "../tests/warte.h"
 #include "benchmain.h"
 #include "core/clock.h"
 #include "cycle/programmlauf.h"
@@ -13,6 +12,7 @@
 #include "store/ladedaten.h"
 #include "store/logeintrag.h"
 #include "store/speicherdaten.h"
+#include "warte.h"
 
 namespace {
 

@@ -2,9 +2,12 @@
 // FerretDB on loopback, TLS and SCRAM), the opens it makes, and one open alone.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
-#include "../tests/warte.h"
 #include "benchmain.h"
 #include "core/async.h"
 #include "core/clock.h"
@@ -14,6 +17,7 @@
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/speicherdaten.h"
+#include "warte.h"
 
 namespace {
 
@@ -36,8 +40,18 @@ class ZaehlenderZugang : public ServerZugang {
     std::shared_ptr<MongoZugang> echt_;
 };
 
+// Runs the event loop until the saves and server steps started without
+// waiting have ended. It polls without sleeping, so that the wait adds no
+// latency to the timed cycle; a step that hangs ends the run after a minute
+// of real time instead of holding it forever.
 void warteAufHintergrund() {
+    const QDeadlineTimer frist(std::chrono::minutes(1));
     while (laufendeHintergrundAufgaben() > 0) {
+        if (frist.hasExpired()) {
+            std::fprintf(stderr, "%d background tasks still running after a minute\n",
+                         laufendeHintergrundAufgaben());
+            std::exit(1);
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 }

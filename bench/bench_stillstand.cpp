@@ -20,10 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../tests/szenarioumgebung.h"
 #include "carsim.h"
 #include "cloud/cloudtransport.h"
 #include "store/dbservice.h"
+#include "szenarioumgebung.h"
 
 namespace {
 

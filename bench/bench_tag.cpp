@@ -25,10 +25,10 @@
 #include <map>
 #include <string>
 
-#include "../tests/szenarioumgebung.h"
 #include "carsim.h"
 #include "cloud/cloudtransport.h"
 #include "store/dbservice.h"
+#include "szenarioumgebung.h"
 
 namespace {
 

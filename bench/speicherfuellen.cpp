@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "../tests/warte.h"
 #include "core/clock.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/speicherdaten.h"
+#include "warte.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../tests/szenarioumgebung.h"
 #include "carsim.h"
 #include "cloud/cloudtransport.h"
 #include "core/clock.h"
 #include "cycle/sequenzen.h"
 #include "store/speicherdaten.h"
+#include "szenarioumgebung.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

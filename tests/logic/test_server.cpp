@@ -457,7 +457,7 @@ TEST_F(Server, PeerClientFindsTheDocumentShapes) {
         {"user", k.dbUserName.toStdString()},   {"password", k.dbPasswort.toStdString()},
         {"db", k.dbUserName.toStdString()},     {"erwartet", erwartet}};
     QProcess peer;
-    peer.start(QStringLiteral("python3"), {QStringLiteral(KELVARO_TESTS "/peer_pymongo.py")});
+    peer.start(QStringLiteral("python3"), {QStringLiteral(KELVARO_PEER_PYMONGO)});
     ASSERT_TRUE(peer.waitForStarted());
     peer.write(QByteArray::fromStdString(auftrag.dump()));
     peer.closeWriteChannel();

@@ -284,11 +284,11 @@ class Benachrichtigung : public FremdtextTest {
                                               &dienst, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(dienstBus->registerService(QStringLiteral("org.freedesktop.Notifications")));
     }
+    // The answers come in on the bus's own thread; at most ten seconds of
+    // real time. The caller asserts what it waited for.
     template <class Bedingung>
     static void warteBis(Bedingung fertig) {
-        for (int i = 0; i < 2000 && !fertig(); ++i) {
-            QTest::qWait(5);  // the answers come in on the bus's own thread
-        }
+        laufeBisDass(fertig, std::chrono::seconds(10));
     }
     void erhaltenAbwarten(size_t anzahl) {
         warteBis([&] { return dienst.erhalten.size() >= anzahl; });

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -33,9 +35,20 @@ bool laufeBisDass(F bedingung, std::chrono::milliseconds grenze, const O* wecker
     return true;
 }
 
-// Runs a task to its end on the event loop; an error escaping it is rethrown here.
+// Runs a task to its end on the event loop; an error escaping it is rethrown
+// here. A task that has not ended after two minutes of real time is taken as
+// hung: the process ends with that message, so that its test fails with the
+// reason instead of running into the runner's timeout without one. (An abort,
+// since no exception can leave the event loop.)
 template <class T>
 T warte(QCoro::Task<T>&& task) {
+    QTimer wache;
+    wache.setSingleShot(true);
+    QObject::connect(&wache, &QTimer::timeout, [] {
+        std::fputs("warte: the task has not ended after two minutes\n", stderr);
+        std::abort();
+    });
+    wache.start(std::chrono::minutes(2));
     std::exception_ptr fehler;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr& f) -> QCoro::Task<> {
