@@ -89,6 +89,17 @@ class Dienst : public KelvaroTest {
         if (!zeitrafferText.isEmpty()) {
             env.insert(QStringLiteral("KELVARO_PRUEFLING_ZEITRAFFER"), zeitrafferText);
         }
+        if (ohneCloud) {
+            // The released program knows only the car maker's cloud; through
+            // a proxy that nothing answers, its requests stay on this machine
+            // and fail at once.
+            for (const char* name : {"NO_PROXY", "no_proxy"}) {
+                env.remove(QString::fromLatin1(name));
+            }
+            for (const char* name : {"http_proxy", "https_proxy", "all_proxy"}) {
+                env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:1"));
+            }
+        }
         return env;
     }
 
@@ -143,6 +154,7 @@ class Dienst : public KelvaroTest {
 
     QString dokumente;
     QString zeitrafferText;
+    bool ohneCloud = false;  // the released program started by the test
     std::unique_ptr<carsim::CarSim> sim;
     std::vector<std::unique_ptr<QProcess>> prozesse;
     QString aus;
@@ -328,6 +340,63 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
     ::kill(pid_t(dienst.processId()), SIGTERM);
     ASSERT_TRUE(beendet(dienst));
     EXPECT_EQ(dienst.exitCode(), 0);
+}
+
+// The released program hands the modes without a window to the lean one in
+// the same process (same pid). Each mode, many times over: the driver's
+// counters file of the first program must not be left for the second to trip
+// over (a warning on the terminal) nor outlive both in /dev/shm. Only the file
+// named after the run's own pid counts, as other tests' programs come and go
+// in /dev/shm meanwhile; a run whose pid a stale file already held tells
+// nothing and is repeated.
+TEST_F(Dienst, HandOverLeavesNoDriverCountersBehind) {
+    struct Modus {
+        const char* argument;
+        bool bisZumSignal;  // the service: runs until SIGTERM once it is up
+    };
+    const Modus modi[] = {
+        {"--status", false}, {"--headless", true}, {"--help", false}, {"--version", false}};
+    constexpr int laeufe = 20;
+    const auto zaehlerdateien = [] {
+        return QDir(QStringLiteral("/dev/shm"))
+            .entryList({QStringLiteral("mongoc-*")}, QDir::Files | QDir::System);
+    };
+    ohneCloud = true;
+    // A store to report on, so that the status lines end with status 0.
+    DBservice::schreibe(sammlungen::ConfigDB, Config::create());
+    for (const Modus& m : modi) {
+        SCOPED_TRACE(m.argument);
+        int gezaehlt = 0;
+        for (int versuch = 0; gezaehlt < laeufe && versuch < 2 * laeufe; ++versuch) {
+            const QStringList vorher = zaehlerdateien();
+            QProcess& p =
+                starte(QStringLiteral(KELVARO_PROGRAMM), {QString::fromLatin1(m.argument)});
+            const QString datei = QStringLiteral("mongoc-%1").arg(p.processId());
+            QString ausgabe;
+            const auto lies = [&p, &ausgabe] {
+                ausgabe += QString::fromUtf8(p.readAllStandardOutput());
+                ausgabe += QString::fromUtf8(p.readAllStandardError());
+            };
+            if (m.bisZumSignal) {
+                ASSERT_TRUE(warteBis([&] {
+                    lies();
+                    return ausgabe.contains(QStringLiteral("running without a window"));
+                })) << ausgabe.toStdString();
+                ::kill(pid_t(p.processId()), SIGTERM);
+            }
+            ASSERT_TRUE(beendet(p)) << ausgabe.toStdString();
+            lies();
+            if (vorher.contains(datei)) {
+                continue;
+            }
+            ++gezaehlt;
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0) << ausgabe.toStdString();
+            EXPECT_FALSE(ausgabe.contains(QStringLiteral("mongoc"))) << ausgabe.toStdString();
+            EXPECT_FALSE(zaehlerdateien().contains(datei)) << "/dev/shm/" << datei.toStdString();
+        }
+        EXPECT_EQ(gezaehlt, laeufe) << "too many pids taken by stale counters files";
+    }
 }
 
 // Text from outside the program reaches its connection log (here a country
