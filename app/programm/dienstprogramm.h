@@ -5,6 +5,8 @@
 
 // Replaces this process by the lean program, with the same arguments and
 // environment, when it is found beside this one (build tree) or at its
-// installed place relative to it. Returns only when it cannot; the caller
-// then runs the mode itself.
+// installed place relative to it. Returns when it is not found; the caller
+// then runs the mode itself. When it is found but cannot be started, the
+// process ends with status 127: the database driver is already cleaned up
+// for the hand-over and cannot be set up again here.
 void wechsleZumDienstprogramm(char* argv[]);
