@@ -88,6 +88,9 @@ QCoro::Task<MongoOeffnung> MongoZugang::openDB(QString host, QString port, QStri
 }
 
 QCoro::Task<ServerOeffnung> MongoZugang::openUserDB(ConfigProxyServer konto) {
+    if (const QString f = ungueltigerKontoname(konto.dbUserName); !f.isEmpty()) {
+        co_return ServerOeffnung{nullptr, f};
+    }
     MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
                                       konto.dbPasswort, konto.dbUserName);
     co_return ServerOeffnung{std::move(o.verbindung), o.fehler};
@@ -99,6 +102,9 @@ QCoro::Task<MongoOeffnung> MongoZugang::openAdmin(const ConfigProxyServer& konto
 }
 
 QCoro::Task<QString> MongoZugang::createCollections(ConfigProxyServer konto) {
+    if (const QString f = ungueltigerKontoname(konto.dbUserName); !f.isEmpty()) {
+        co_return f;
+    }
     MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
                                       konto.dbPasswort, konto.dbUserName);
     if (!o.fehler.isEmpty()) {
@@ -147,6 +153,9 @@ QCoro::Task<QString> MongoZugang::createMongoUserMitDb(ConfigProxyServer konto) 
 }
 
 QCoro::Task<QString> MongoZugang::createMongoUserRollen(ConfigProxyServer konto) {
+    if (const QString f = ungueltigerKontoname(konto.dbUserName); !f.isEmpty()) {
+        co_return f;
+    }
     const QString admin = QStringLiteral("admin");
     MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.userCreateUserName,
                                       konto.userCreateUserPasswort, admin);
@@ -156,6 +165,9 @@ QCoro::Task<QString> MongoZugang::createMongoUserRollen(ConfigProxyServer konto)
 
 QCoro::Task<QString> MongoZugang::changeMongoUserPw(ConfigProxyServer konto,
                                                     QString neuesPasswort) {
+    if (const QString f = ungueltigerKontoname(konto.dbUserName); !f.isEmpty()) {
+        co_return f;
+    }
     MongoOeffnung o = co_await openAdmin(konto);
     const QStringList geheim{neuesPasswort};
     co_return co_await sende(std::move(o),
@@ -163,6 +175,9 @@ QCoro::Task<QString> MongoZugang::changeMongoUserPw(ConfigProxyServer konto,
 }
 
 QCoro::Task<QString> MongoZugang::deleteMongoDB(ConfigProxyServer konto) {
+    if (const QString f = ungueltigerKontoname(konto.dbUserName); !f.isEmpty()) {
+        co_return f;
+    }
     MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
                                       konto.dbPasswort, konto.dbUserName);
     co_return co_await sende(std::move(o), kontobefehle::dropDatabase());

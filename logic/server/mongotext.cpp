@@ -11,6 +11,17 @@ QString mongodbString(const QString& host, const QString& port, const QString& u
            QStringLiteral("?tls=true") + QStringLiteral("&authSource=admin");
 }
 
+namespace {
+
+// MongoDB's own rule for database names, plus the characters that would end
+// the path of the connection string.
+bool gueltigerDatenbankname(const QString& name) {
+    static const QRegularExpression verboten(QStringLiteral(R"([/\\. "$*<>:|?#%&=\x00])"));
+    return !name.isEmpty() && name.toUtf8().size() <= 63 && !verboten.match(name).hasMatch();
+}
+
+}  // namespace
+
 QString ungueltigeVerbindungsdaten(const QString& host, const QString& port,
                                    const QString& datenbank) {
     static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$)"));
@@ -24,11 +35,22 @@ QString ungueltigeVerbindungsdaten(const QString& host, const QString& port,
     if (!ziffern.match(port).hasMatch() || !zahl || p < 1 || p > 65535) {
         return QStringLiteral("Invalid port");
     }
-    // MongoDB's own rule for database names, plus the characters that would
-    // end the path of the connection string.
-    static const QRegularExpression verboten(QStringLiteral(R"([/\\. "$*<>:|?#%&=\x00])"));
-    if (datenbank.isEmpty() || datenbank.toUtf8().size() > 63 ||
-        verboten.match(datenbank).hasMatch()) {
+    if (!gueltigerDatenbankname(datenbank)) {
+        return QStringLiteral("Invalid database name");
+    }
+    return {};
+}
+
+QString ungueltigerKontoname(const QString& name) {
+    // The account's database bears its name: these three are the server's
+    // own, and deleting the account would drop one of them.
+    for (const char* eigen : {"admin", "local", "config"}) {
+        if (name.compare(QLatin1String(eigen), Qt::CaseInsensitive) == 0) {
+            return QStringLiteral(
+                "Invalid user name: admin, local and config belong to the server");
+        }
+    }
+    if (!gueltigerDatenbankname(name)) {
         return QStringLiteral("Invalid database name");
     }
     return {};
@@ -48,6 +70,7 @@ QString abgebildeterFehler(const QString& text) {
          "Proxy error: Time Out"},
         {{QStringLiteral("Failed host lookup"), QStringLiteral("Failed to resolve")},
          "Proxy error: Failed host lookup"},
+        {{QStringLiteral("Connection refused")}, "Proxy error: Connection refused"},
     };
     for (const Abbildung& a : tabelle) {
         for (const QString& m : a.merkmale) {

@@ -14,7 +14,11 @@ QString mongodbString(const QString& host, const QString& port, const QString& u
 QString ungueltigeVerbindungsdaten(const QString& host, const QString& port,
                                    const QString& datenbank);
 
-// The short texts that a failed open shows for the three failures a user can
+// Why a name cannot be an installation's account, whose database bears its
+// name, or an empty text when it can; checked before anything is sent.
+QString ungueltigerKontoname(const QString& name);
+
+// The short texts that a failed open shows for the four failures a user can
 // act on; any other text comes back as it is.
 QString abgebildeterFehler(const QString& text);
 

@@ -54,7 +54,7 @@ std::optional<QString> verbindungsUrsache(const QString& host, const QString& po
     }
     const std::unique_ptr<addrinfo, void (*)(addrinfo*)> frei(liste, ::freeaddrinfo);
     const int e = verbinde(*liste);
-    if (e == EHOSTUNREACH || e == ENETUNREACH || e == ETIMEDOUT) {
+    if (e == EHOSTUNREACH || e == ENETUNREACH || e == ETIMEDOUT || e == ECONNREFUSED) {
         char puffer[128];
         return QString::fromLocal8Bit(::strerror_r(e, puffer, sizeof puffer));
     }

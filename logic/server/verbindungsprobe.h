@@ -6,6 +6,6 @@
 // The driver reports every failed TCP connect under TLS as "connection
 // closed", whatever the cause. When an open fails so, one plain connect to
 // the same address tells the cause apart: the system's text for an
-// unreachable host or network or a timed-out connect, none otherwise (for a
-// refused connect, or when the plain connect works). Blocking; for a worker.
+// unreachable host or network, a timed-out or a refused connect, none when
+// the plain connect works. Blocking; for a worker.
 std::optional<QString> verbindungsUrsache(const QString& host, const QString& port);

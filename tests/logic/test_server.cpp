@@ -62,13 +62,14 @@ TEST(MongoText, OnlyPlainHostPortAndDatabaseGoIntoTheString) {
     }
 }
 
-TEST(MongoText, ThreeFailuresGetShortTexts) {
+TEST(MongoText, FailuresAUserCanActOnGetShortTexts) {
     const std::pair<const char*, const char*> faelle[] = {
         {"No suitable servers found: [Failed to resolve 'x.invalid']",
          "Proxy error: Failed host lookup"},
         {"No suitable servers found: [connection timeout calling hello on 'h:1']",
          "Proxy error: Time Out"},
         {"connect: No route to host", "Proxy error: No Route to Host"},
+        {"Connection refused", "Proxy error: Connection refused"},
         {"Authentication failed.", "Authentication failed."},
     };
     for (const auto& [roh, text] : faelle) {
@@ -76,13 +77,47 @@ TEST(MongoText, ThreeFailuresGetShortTexts) {
     }
 }
 
-TEST(MongoText, RefusedConnectIsNoCauseOfItsOwn) {
+TEST(MongoText, RefusedConnectIsACauseOfItsOwn) {
     QTcpServer offen;
     ASSERT_TRUE(offen.listen(QHostAddress::LocalHost, 0));
     const QString port = QString::number(offen.serverPort());
     EXPECT_FALSE(verbindungsUrsache(QStringLiteral("127.0.0.1"), port));  // it connects
     offen.close();
-    EXPECT_FALSE(verbindungsUrsache(QStringLiteral("127.0.0.1"), port));  // refused
+    const auto ursache = verbindungsUrsache(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(ursache);
+    EXPECT_EQ(abgebildeterFehler(*ursache), "Proxy error: Connection refused");
+}
+
+// The account's database bears its name: the server's own databases and
+// names it refuses are turned away before any connect, so nothing reaches a
+// server (the port here is closed; a connect would say so instead).
+TEST(Kontobefehle, ReservedOrInvalidNamesAreRefusedBeforeAnythingIsSent) {
+    QTcpServer offen;
+    ASSERT_TRUE(offen.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(offen.serverPort());
+    offen.close();
+    const QString reserviert =
+        QStringLiteral("Invalid user name: admin, local and config belong to the server");
+    const std::pair<const char*, QString> faelle[] = {
+        {"admin", reserviert},
+        {"local", reserviert},
+        {"config", reserviert},
+        {"Admin", reserviert},
+        {"a.b", QStringLiteral("Invalid database name")},
+        {"", QStringLiteral("Invalid database name")},
+    };
+    MongoZugang z;
+    for (const auto& [name, text] : faelle) {
+        ConfigProxyServer k = ConfigProxyServer::create();
+        k.dbAdresse = QStringLiteral("127.0.0.1");
+        k.dbPort = port;
+        k.dbUserName = QString::fromUtf8(name);
+        k.dbPasswort = QStringLiteral("Kv-Geheim-n");
+        EXPECT_EQ(warte(z.createMongoUserMitDb(k)), text) << name;
+        EXPECT_EQ(warte(z.testeZugang(k)), text) << name;
+        EXPECT_EQ(warte(z.changeMongoUserPw(k, QStringLiteral("Kv-Geheim-m"))), text) << name;
+        EXPECT_EQ(warte(z.deleteMongoUser(k)), text) << name;
+    }
 }
 
 TEST(MongoText, SecretsLeaveNoFailureText) {
@@ -277,7 +312,7 @@ TEST_F(Server, FailedOpensYieldTheirTextAndLogIt) {
     boese.dbAdresse = QStringLiteral("127.0.0.1/?tls=false&x=");
     const Fall faelle[] = {
         {"wrong password", falsch, false, QStringLiteral("Authentication failed."), true},
-        {"closed port", tot, false, QStringLiteral("connection closed calling hello"), false},
+        {"closed port", tot, false, QStringLiteral("Proxy error: Connection refused"), true},
         {"unknown host", unbekannt, false, QStringLiteral("Proxy error: Failed host lookup"), true},
         {"untrusted certificate", gut, true, QStringLiteral("certificate verify failed"), false},
         {"address with options", boese, false, QStringLiteral("Invalid server address"), true},
@@ -476,8 +511,7 @@ TEST_F(Server, StoppedServerLeavesTheDataLocalUntilItIsBack) {
     ferret->stoppe();
     globals::config->ladebegrenzung = 75;
     warte(speicherDaten(Schluessel::config));
-    EXPECT_TRUE(neuesteLogzeile().contains(QStringLiteral("connection closed calling hello")))
-        << neuesteLogzeile().toStdString();
+    EXPECT_EQ(neuesteLogzeile(), "Proxy error: Connection refused");
     globals::config.set(Config::create());
     warte(ladeDaten(Schluessel::config));
     EXPECT_EQ(globals::config->ladebegrenzung, 75);
