@@ -37,6 +37,12 @@ Rohoeffnung oeffneBlockierend(const Anmeldung& a, const QString& caDatei) {
         // The driver's text may quote the string with the password in it.
         return {nullptr, QStringLiteral("Invalid connection string")};
     }
+    // The cycle waits for the server: a server that does not answer must
+    // not hold the car's queries and commands back for long.
+    mongoc_uri_set_option_as_int32(uri.get(), MONGOC_URI_CONNECTTIMEOUTMS, kServerWartezeitMs);
+    mongoc_uri_set_option_as_int32(uri.get(), MONGOC_URI_SERVERSELECTIONTIMEOUTMS,
+                                   kServerWartezeitMs);
+    mongoc_uri_set_option_as_int32(uri.get(), MONGOC_URI_SOCKETTIMEOUTMS, kServerAntwortzeitMs);
     if (!caDatei.isEmpty()) {
         mongoc_uri_set_option_as_utf8(uri.get(), MONGOC_URI_TLSCAFILE,
                                       QFile::encodeName(caDatei).constData());

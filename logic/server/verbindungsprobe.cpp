@@ -10,9 +10,6 @@
 
 namespace {
 
-// The driver's own default connect time-out.
-constexpr int wartezeitMs = 10000;
-
 int verbinde(const addrinfo& ziel) {
     const int s =
         ::socket(ziel.ai_family, ziel.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ziel.ai_protocol);
@@ -24,7 +21,7 @@ int verbinde(const addrinfo& ziel) {
         ergebnis = errno;
         if (ergebnis == EINPROGRESS) {
             pollfd p{s, POLLOUT, 0};
-            const int n = ::poll(&p, 1, wartezeitMs);
+            const int n = ::poll(&p, 1, kServerWartezeitMs);
             if (n == 0) {
                 ergebnis = ETIMEDOUT;
             } else if (n < 0) {

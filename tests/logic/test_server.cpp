@@ -501,6 +501,18 @@ TEST_F(Server, PeerClientFindsTheDocumentShapes) {
         << peer.readAllStandardError().right(2000).toStdString();
 }
 
+// A server that takes connections and answers nothing (a frozen process):
+// an open gives up after its few seconds with the short text, and the
+// server serves again once it goes on.
+TEST_F(Server, FrozenServerEndsTheOpenWithATimeOut) {
+    const ConfigProxyServer k = neuesKonto();
+    ferret->friere(true);
+    const QString text = warte(zugang->testeZugang(k));
+    ferret->friere(false);
+    EXPECT_EQ(text, "Proxy error: Time Out");
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QString());
+}
+
 // Runs last: the server goes away in the middle and comes back.
 TEST_F(Server, StoppedServerLeavesTheDataLocalUntilItIsBack) {
     const ConfigProxyServer k = neuesKonto();

@@ -1,5 +1,8 @@
 #include "ferretserver.h"
 
+#include <sys/types.h>
+#include <csignal>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,6 +178,12 @@ void FerretServer::starte() {
     }
     throw std::runtime_error("FerretDB does not accept connections; see its log in " +
                              d.toStdString());
+}
+
+void FerretServer::friere(bool an) {
+    if (prozess_.state() != QProcess::NotRunning) {
+        ::kill(pid_t(prozess_.processId()), an ? SIGSTOP : SIGCONT);
+    }
 }
 
 void FerretServer::stoppe() {

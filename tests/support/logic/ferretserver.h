@@ -22,6 +22,9 @@ class FerretServer {
     // Stops it and starts it again on the same port with the same data.
     void stoppe();
     void starte();
+    // Freezes the process (SIGSTOP) or lets it go on (SIGCONT): the port
+    // still takes connections, nothing answers.
+    void friere(bool an);
 
     QString port() const { return QString::number(port_); }
     QString caDatei() const;
