@@ -62,8 +62,11 @@ Kopflos::Kopflos(QString version, QString dokumente)
         if (name.isEmpty()) {
             return;
         }
-        diagnose(zeitstempel() + QLatin1Char(' ') + name +
-                 (text.isEmpty() ? QString() : QStringLiteral(": ") + text));
+        // The journal stamps each line itself; a terminal shows when.
+        const QString zeit =
+            fehlerausgabeImJournal() ? QString() : zeitstempel() + QLatin1Char(' ');
+        diagnose(zeit + name + (text.isEmpty() ? QString() : QStringLiteral(": ") + text),
+                 Vorrang::info);
     });
 }
 
@@ -87,7 +90,8 @@ int Kopflos::ausfuehren() {
     // Told once the records are loaded: the signals are watched by then.
     return lauf.ausfuehren([this]() -> QCoro::Task<> {
         diagnose(QStringLiteral("kelvaro %1 running without a window on %2")
-                     .arg(version_, DBservice::dateiPfad()));
+                     .arg(version_, DBservice::dateiPfad()),
+                 Vorrang::info);
         co_return;
     });
 }
@@ -99,7 +103,7 @@ void Kopflos::zeigeNeueLogZeilen() {
         neu = std::min(zeilen.size(), maxLogZeilenAufEinmal);
     }
     for (qsizetype i = neu - 1; i >= 0; --i) {
-        diagnose(QStringLiteral("log ") + zeilen[i]);
+        diagnose(QStringLiteral("log ") + zeilen[i], Vorrang::info);
     }
     if (!zeilen.isEmpty()) {
         letzteLogZeile_ = zeilen.first();

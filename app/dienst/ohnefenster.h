@@ -18,8 +18,10 @@ struct Pruefvorgaben {
 // calls it right after its application object exists.
 void richteProgrammEin(const Pruefvorgaben& vorgaben);
 
-// Whether the command line asks for a mode without a window (or for help or
-// the version); decided before any application object exists.
+// Whether the command line asks for a mode without a window, for help or the
+// version, or holds an option that is none of these nor one of Qt's for a
+// window (that one ends with the usage, and needs no display for it); decided
+// before any application object exists.
 bool ohneFenster(int argc, char* argv[]);
 
 // "--headless" runs start-up and the minute cycle, "--status" prints the

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "records/batterystatus.h"
@@ -109,9 +110,36 @@ QString programm(const LadeKlimaKonfig& k, const Config& c) {
     return k.wiederholungLadeprogramm ? text + QStringLiteral(", daily") : text;
 }
 
+// A JSON string; the texts here are the program's own, yet a quote or a
+// control character must never break the object.
+QString jsonText(const QString& text) {
+    QString r = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            r += QLatin1Char('\\');
+            r += c;
+        } else if (c.unicode() < 0x20) {
+            r += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        } else {
+            r += c;
+        }
+    }
+    return r + QLatin1Char('"');
+}
+
+// One fact: its line's key and text, and its JSON key and value; both
+// "unknown" and null when no readable record tells it.
+struct Fakt {
+    const char* zeile;
+    const char* json;
+    std::optional<QString> text;
+    std::optional<QString> jsonWert;
+};
+
 }  // namespace
 
-int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehler) {
+int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehler,
+                   Statusform form) {
     globals::appDocumentsPath = dokumente;
     const QString pfad = DBservice::dateiPfad();
     if (!QFileInfo(pfad).isFile()) {
@@ -131,32 +159,61 @@ int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehl
         return 2;
     }
 
-    const QString unbekannt = QStringLiteral("unknown");
-    const auto wenn = [&](bool bekannt, const auto& wert) {
-        return bekannt ? QString(wert()) : unbekannt;
+    const auto zahl = [](auto wert) { return QString::number(wert); };
+    const auto textWert = [](const QString& t) { return jsonText(t); };
+    std::vector<Fakt> fakten;
+    const auto fakt = [&](const char* zeile, const char* jsonName, bool bekannt, const auto& text,
+                          const auto& wert) {
+        fakten.push_back({zeile, jsonName, bekannt ? std::optional(QString(text())) : std::nullopt,
+                          bekannt ? std::optional(QString(wert())) : std::nullopt});
     };
-    aus << "battery: "
-        << wenn(b.has_value(), [&] { return QStringLiteral("%1 %").arg(b->batteryLevel); }) << '\n'
-        << "range: "
-        << wenn(b.has_value(), [&] { return QStringLiteral("%1 km").arg(b->batteryAutonomy); })
-        << '\n'
-        // "plugged in" may come from the charging state when the car cannot tell.
-        << "plug: "
-        << wenn(b && (k || b->plugStatus != 3),
-                [&] { return stecker(b->plugStatus, k && k->charging); })
-        << '\n'
-        << "charging: "
-        << wenn(k.has_value(), [&] { return QString::fromLatin1(k->charging ? "yes" : "no"); })
-        << '\n'
-        << "limit: "
-        << wenn(c.has_value(), [&] { return QStringLiteral("%1 %").arg(c->ladebegrenzung); })
-        << '\n'
-        << "programme: "
-        << wenn(k && (c || k->ladeProgrammArt != LadeProgrammArt::Beenden80_am),
-                [&] { return programm(*k, c.value_or(Config::create())); })
-        << '\n'
-        << "last query: " << wenn(k.has_value(), [&] { return zeit(k->letzteAbfrage); }) << '\n'
-        << "last contact: " << wenn(k.has_value(), [&] { return zeit(k->letzterKontakt); })
-        << Qt::endl;
+    fakt(
+        "battery", "battery", b.has_value(),
+        [&] { return QStringLiteral("%1 %").arg(b->batteryLevel); },
+        [&] { return zahl(b->batteryLevel); });
+    fakt(
+        "range", "range", b.has_value(),
+        [&] { return QStringLiteral("%1 km").arg(b->batteryAutonomy); },
+        [&] { return zahl(b->batteryAutonomy); });
+    // "plugged in" may come from the charging state when the car cannot tell.
+    const QString steckt =
+        b && (k || b->plugStatus != 3) ? stecker(b->plugStatus, k && k->charging) : QString();
+    fakt(
+        "plug", "plug", !steckt.isEmpty() && steckt != QLatin1String("unknown"),
+        [&] { return steckt; }, [&] { return textWert(steckt); });
+    fakt(
+        "charging", "charging", k.has_value(),
+        [&] { return QString::fromLatin1(k->charging ? "yes" : "no"); },
+        [&] { return QString::fromLatin1(k->charging ? "true" : "false"); });
+    fakt(
+        "limit", "limit", c.has_value(),
+        [&] { return QStringLiteral("%1 %").arg(c->ladebegrenzung); },
+        [&] { return zahl(c->ladebegrenzung); });
+    const bool programmBekannt = k && (c || k->ladeProgrammArt != LadeProgrammArt::Beenden80_am);
+    const QString programmText =
+        programmBekannt ? programm(*k, c.value_or(Config::create())) : QString();
+    fakt(
+        "programme", "programme", programmBekannt, [&] { return programmText; },
+        [&] { return textWert(programmText); });
+    fakt(
+        "last query", "last_query", k.has_value(), [&] { return zeit(k->letzteAbfrage); },
+        [&] { return textWert(zeit(k->letzteAbfrage)); });
+    fakt(
+        "last contact", "last_contact", k.has_value(), [&] { return zeit(k->letzterKontakt); },
+        [&] { return textWert(zeit(k->letzterKontakt)); });
+
+    if (form == Statusform::json) {
+        aus << '{';
+        for (size_t i = 0; i < fakten.size(); ++i) {
+            aus << (i ? ", " : "") << jsonText(QString::fromLatin1(fakten[i].json)) << ": "
+                << fakten[i].jsonWert.value_or(QStringLiteral("null"));
+        }
+        aus << '}' << Qt::endl;
+        return 0;
+    }
+    for (const Fakt& f : fakten) {
+        aus << f.zeile << ": " << f.text.value_or(QStringLiteral("unknown")) << '\n';
+    }
+    aus.flush();
     return 0;
 }

@@ -36,9 +36,10 @@ inline void starte(QCoro::Task<> task, bool nutzer) {
         try {
             co_await std::move(t);
         } catch (const std::exception& e) {
-            ausgabe(QStringLiteral("Fehler im Hintergrund: ") + QString::fromUtf8(e.what()));
+            ausgabe(QStringLiteral("Fehler im Hintergrund: ") + QString::fromUtf8(e.what()),
+                    Vorrang::warnung);
         } catch (...) {
-            ausgabe(QStringLiteral("Fehler im Hintergrund"));
+            ausgabe(QStringLiteral("Fehler im Hintergrund"), Vorrang::warnung);
         }
     }(std::move(task), nutzer);
 }

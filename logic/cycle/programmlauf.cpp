@@ -156,13 +156,13 @@ QCoro::Task<> Programmlauf::starte(std::function<QCoro::Task<>()> geladen) {
             co_await programmStartLaden(version_, dokumente_);
         } catch (const std::exception& e) {
             // The program runs on the defaults of what could not be read.
-            ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()));
+            ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()), Vorrang::warnung);
         }
         if (geladen && selbst && !endet_) {
             try {
                 co_await geladen();
             } catch (const std::exception& e) {
-                ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()));
+                ausgabe(QStringLiteral("Start: ") + QString::fromUtf8(e.what()), Vorrang::warnung);
             }
         }
         if (!selbst) {
@@ -175,9 +175,10 @@ QCoro::Task<> Programmlauf::starte(std::function<QCoro::Task<>()> geladen) {
                 co_await ladenAuswertungAusfuehrung();
             } catch (const std::exception& e) {
                 ausgabe(QStringLiteral("Auswertung beim Start abgebrochen: ") +
-                        QString::fromUtf8(e.what()));
+                            QString::fromUtf8(e.what()),
+                        Vorrang::warnung);
             } catch (...) {
-                ausgabe(QStringLiteral("Auswertung beim Start abgebrochen"));
+                ausgabe(QStringLiteral("Auswertung beim Start abgebrochen"), Vorrang::warnung);
             }
         }
         if (!selbst) {
@@ -215,7 +216,7 @@ QCoro::Task<int> Programmlauf::beende() {
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     }
     const int status = speicherSchliessen();
-    diagnose(QStringLiteral("kelvaro: ended"));
+    diagnose(QStringLiteral("kelvaro: ended"), Vorrang::info);
     co_return status;
 }
 
@@ -223,7 +224,7 @@ int Programmlauf::ausfuehren(std::function<QCoro::Task<>()> geladen,
                              std::function<void()> vorDemEnde) {
     Signalwaechter signale([this](int nummer) { signal(nummer); });
     if (!signale.bereit()) {
-        diagnose(QStringLiteral("kelvaro: cannot watch for SIGTERM; not started"));
+        diagnose(QStringLiteral("kelvaro: cannot watch for SIGTERM; not started"), Vorrang::fehler);
         return 1;
     }
     ohneWarten(starte(std::move(geladen)));
@@ -243,12 +244,14 @@ int Programmlauf::ausfuehren(std::function<QCoro::Task<>()> geladen,
 void Programmlauf::signal(int nummer) {
     if (signalErhalten_) {
         // A second signal: the user does not want to wait for the cycle.
-        diagnose(QStringLiteral("kelvaro: signal %1 again, ending at once").arg(nummer));
+        diagnose(QStringLiteral("kelvaro: signal %1 again, ending at once").arg(nummer),
+                 Vorrang::info);
         DBservice::schliessen();
         std::_Exit(1);
     }
     signalErhalten_ = true;
-    diagnose(QStringLiteral("kelvaro: signal %1, ending after the running cycle").arg(nummer));
+    diagnose(QStringLiteral("kelvaro: signal %1, ending after the running cycle").arg(nummer),
+             Vorrang::info);
     QCoreApplication::quit();
 }
 

@@ -194,7 +194,7 @@ std::unique_ptr<MinutenTakt> cronJob(const QString& zeitplan,
                                      std::function<QCoro::Task<>()> zyklus) {
     const auto plan = Zeitplan::lies(zeitplan);
     if (!plan) {
-        ausgabe(QStringLiteral("Cron-Error"));
+        ausgabe(QStringLiteral("Cron-Error"), Vorrang::fehler);
         return nullptr;
     }
     auto takt = std::make_unique<MinutenTakt>(*plan, std::move(zyklus));

@@ -7,7 +7,7 @@
 #include "store/speicherdaten.h"
 
 QCoro::Task<> insertElement(QString text) {
-    ausgabe(QStringLiteral("Logging Insert ") + text);
+    logeintragVermerken(text);
     const auto log = globals::logging.get();
     const QDateTime t = jetzt();
     const QString zeile = datumzeit::format(t, datumzeit::logZeile) + QLatin1Char(' ') + text;

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
@@ -521,6 +526,196 @@ TEST_F(Dienst, StatusSaysUnknownForWhatNoRecordTells) {
             EXPECT_TRUE(fehler.contains(QStringLiteral("holds no readable records")))
                 << fehler.toStdString();
         }
+    }
+}
+
+// "--status --json": the same facts for scripts, as one object with fixed
+// keys; what no record tells is null, and the exit statuses are those of the
+// lines.
+TEST_F(Dienst, StatusAsJsonTellsTheSameFactsAsTheLines) {
+    const QString speicher = QDir(dokumente).filePath(QStringLiteral("kelvaro.sqlite"));
+    struct Fall {
+        const char* name;
+        std::function<void()> machen;
+        int status;
+        const char* json;
+    };
+    const Fall faelle[] = {
+        {"every record",
+         [] {
+             BatteryStatus b = BatteryStatus::create();
+             b.batteryLevel = 62;
+             b.batteryAutonomy = 140;
+             b.plugStatus = 1;
+             DBservice::schreibe(sammlungen::BatteryStatusDB, b);
+             LadeKlimaKonfig k = LadeKlimaKonfig::create();
+             k.charging = true;
+             k.ladeProgrammArt = LadeProgrammArt::Beenden_am;
+             k.ladenDatumZeit = QDateTime(QDate(2026, 3, 11), QTime(7, 0));
+             k.letzteAbfrage = QDateTime(QDate(2026, 3, 10), QTime(11, 58, 20));
+             k.letzterKontakt = QDateTime(QDate(2026, 3, 10), QTime(11, 57));
+             DBservice::schreibe(sammlungen::LadeKlimaKonfigDB, k);
+             Config c = Config::create();
+             c.ladebegrenzung = 85;
+             DBservice::schreibe(sammlungen::ConfigDB, c);
+         },
+         0,
+         R"({"battery": 62, "range": 140, "plug": "plugged in", "charging": true, )"
+         R"("limit": 85, "programme": "ready by 2026-03-11 07:00", )"
+         R"("last_query": "2026-03-10 11:58", "last_contact": "2026-03-10 11:57"})"
+         "\n"},
+        {"only the settings",
+         [] {
+             Config c = Config::create();
+             c.ladebegrenzung = 80;
+             DBservice::schreibe(sammlungen::ConfigDB, c);
+         },
+         0,
+         R"({"battery": null, "range": null, "plug": null, "charging": null, )"
+         R"("limit": 80, "programme": null, "last_query": null, "last_contact": null})"
+         "\n"},
+        {"no records at all", [] { DBservice::openDB(); }, 2, ""},
+        {"no store", [] {}, 2, ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        DBservice::schliessen();
+        QFile::remove(speicher);
+        f.machen();
+        EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM),
+                        {QStringLiteral("--status"), QStringLiteral("--json")}),
+                  f.status)
+            << fehler.toStdString();
+        EXPECT_EQ(aus.toStdString(), f.json);
+        if (f.status == 0) {
+            QJsonParseError fehlerBeimLesen{};
+            QJsonDocument::fromJson(aus.toUtf8(), &fehlerBeimLesen);
+            EXPECT_EQ(fehlerBeimLesen.error, QJsonParseError::NoError) << aus.toStdString();
+        } else {
+            EXPECT_FALSE(fehler.isEmpty());
+        }
+    }
+    EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--json")}), 2);
+}
+
+// A mistyped option, in every program and mode: the usage on standard error
+// and status 2, never an abort because no display is there (or a window
+// because one is).
+TEST_F(Dienst, UnknownOptionsEndWithTheUsage) {
+    struct Programm {
+        const char* name;
+        const char* pfad;
+        bool anzeige;  // the offscreen platform, as if a display were there
+    };
+    const Programm programme[] = {
+        {"kelvaro", KELVARO_PROGRAMM, false},
+        {"kelvaro with a display", KELVARO_PROGRAMM, true},
+        {"the window program in-process", KELVARO_PRUEFLING, false},
+        {"the window program in-process with a display", KELVARO_PRUEFLING, true},
+        {"kelvaro-dienst", KELVARO_PRUEFLING_OHNE_FENSTER, false},
+    };
+    const QStringList optionen[] = {
+        {QStringLiteral("--frobnicate")},
+        {QStringLiteral("-x")},
+        {QStringLiteral("--statsu")},
+        {QStringLiteral("--headless"), QStringLiteral("--verbose")},
+        {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--bogus")},
+    };
+    for (const Programm& programm : programme) {
+        for (const QStringList& argumente : optionen) {
+            SCOPED_TRACE(std::string(programm.name) + " " + argumente.join(' ').toStdString());
+            QProcess& p = starte(QString::fromUtf8(programm.pfad), argumente, programm.anzeige);
+            ASSERT_TRUE(beendet(p));
+            const QString f = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << f.toStdString();
+            EXPECT_EQ(p.exitCode(), 2) << f.toStdString();
+            EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
+            EXPECT_TRUE(f.contains(QStringLiteral("Unknown option"))) << f.toStdString();
+            EXPECT_TRUE(f.contains(QStringLiteral("Usage: "))) << f.toStdString();
+            EXPECT_TRUE(f.contains(QStringLiteral("--status"))) << f.toStdString();
+        }
+    }
+}
+
+// Under systemd the service's output is the journal: each line once, ranked
+// by a "<N>" priority the journal takes off, and no time stamp of its own.
+// Elsewhere (JOURNAL_STREAM inherited, but the output went to a file or a
+// pipe) the lines stay as they were.
+TEST_F(Dienst, TheJournalGetsEachLineOnceWithItsPriority) {
+    zeitrafferStarten();
+    simulatorStarten();
+    Config c = Config::create();
+    c.zyklus = 1;
+    DBservice::schreibe(sammlungen::ConfigDB, c);
+    DBservice::schliessen();
+    const QRegularExpression vorrang(QStringLiteral("^<([3467])>"));
+    for (const bool journal : {true, false}) {
+        SCOPED_TRACE(journal ? "the journal" : "another file");
+        const QString datei = QDir(dir.path()).filePath(QStringLiteral("journal"));
+        const QString andere = QDir(dir.path()).filePath(QStringLiteral("andere"));
+        for (const QString& pfad : {datei, andere}) {
+            QFile f(pfad);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(journal ? datei : andere).constData(), &st), 0);
+        QProcessEnvironment env = umgebung();
+        env.insert(QStringLiteral("JOURNAL_STREAM"),
+                   QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)));
+        // Both streams into one file, as systemd gives both one socket.
+        auto prozess = std::make_unique<QProcess>();
+        QProcess& p = *prozess;
+        prozesse.push_back(std::move(prozess));
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(datei, QIODevice::Append);
+        p.setStandardErrorFile(datei, QIODevice::Append);
+        p.start(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const auto gelesen = [&datei] {
+            QFile f(datei);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        // Two cycles: the first log lines, and the end of a cycle.
+        ASSERT_TRUE(warteBis([&] {
+            const QString t = gelesen();
+            return t.count(QStringLiteral("nach der Schleife")) >= 2 &&
+                   t.contains(QStringLiteral("log "));
+        })) << gelesen().toStdString();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ASSERT_TRUE(beendet(p));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QStringList zeilen = gelesen().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList logzeilen;
+        for (const QString& z : zeilen) {
+            SCOPED_TRACE(z.toStdString());
+            const auto treffer = vorrang.match(z);
+            EXPECT_EQ(treffer.hasMatch(), journal);
+            const QString text = journal ? z.mid(3) : z;
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Logging Insert ")))
+                << "the log line said twice";
+            if (text.startsWith(QStringLiteral("log "))) {
+                logzeilen << text;
+            }
+            if (!journal) {
+                continue;
+            }
+            const QString zahl = treffer.captured(1);
+            if (text.startsWith(QStringLiteral("log ")) ||
+                text.contains(QStringLiteral("running without a window")) ||
+                text == QStringLiteral("kelvaro: ended") ||
+                text.startsWith(QStringLiteral("kelvaro: signal"))) {
+                EXPECT_EQ(zahl, QStringLiteral("6"));
+            }
+            if (text.endsWith(QStringLiteral(" nach der Schleife"))) {
+                EXPECT_EQ(zahl, QStringLiteral("7"));
+            }
+            EXPECT_FALSE(
+                QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d ")).match(text).hasMatch())
+                << "the journal stamps lines itself";
+        }
+        EXPECT_FALSE(logzeilen.isEmpty());
+        EXPECT_EQ(QSet<QString>(logzeilen.begin(), logzeilen.end()).size(), logzeilen.size())
+            << "each log line once";
     }
 }
 
