@@ -2,8 +2,10 @@
 
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
+#include <utility>
 
 #include "kit/bildschirm.h"
 
@@ -12,10 +14,36 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent) {
     auto* zurueck = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     zurueck->setContext(Qt::WidgetWithChildrenShortcut);
     connect(zurueck, &QShortcut::activated, this, [this] {
+        // Escape that came while a popup (a drop-down list, a calendar) was
+        // open closes only that, as the popup itself would: the screen stays
+        // and is not saved. A drop-down list may have closed itself already.
+        const bool popupOffen = std::exchange(popupBeiEscape_, false);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        if (popupOffen) {
+            return;
+        }
         if (Bildschirm* b = oben()) {
             b->zurueck();
         }
     });
+    // Whether a popup is open is read before any widget handles the key.
+    QApplication::instance()->installEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject* objekt, QEvent* event) {
+    // The key passes the popup's widgets and then the popup itself; a
+    // drop-down list closes on the first, so any one that saw it open counts,
+    // until the key is released.
+    const auto escape = [event] { return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape; };
+    if (event->type() == QEvent::ShortcutOverride && escape()) {
+        popupBeiEscape_ |= QApplication::activePopupWidget() != nullptr;
+    } else if (event->type() == QEvent::KeyRelease && escape()) {
+        popupBeiEscape_ = false;
+    }
+    return QStackedWidget::eventFilter(objekt, event);
 }
 
 void Navigator::registriere(const QString& route, Fabrik fabrik) {

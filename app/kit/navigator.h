@@ -31,9 +31,13 @@ class Navigator : public QStackedWidget {
     // The navigator that holds a widget, or null.
     static Navigator* von(const QWidget* context);
 
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* event) override;
+
   private:
     void entferne(Bildschirm* bildschirm);
 
     QHash<QString, Fabrik> routen_;
     QHash<Bildschirm*, QPointer<QWidget>> fokusVorher_;
+    bool popupBeiEscape_ = false;
 };

@@ -62,15 +62,18 @@ ZahlDialog::ZahlDialog(QWidget* context, const QString& titel, const QString& be
     }
     layout->addLayout(knoepfe);
     ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &ZahlDialog::bestaetigen);
+    // Enter and keypad Enter reach the default button; the field does not
+    // confirm on its own, or one key press would confirm twice: the first time
+    // refused and the field reset, the second time with the reset value.
+    connect(ok_, &QPushButton::clicked, this, &ZahlDialog::accept);
     connect(abbrechen_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(feld_, &QLineEdit::returnPressed, this, &ZahlDialog::bestaetigen);
     feld_->setFocus();
 }
 
-void ZahlDialog::bestaetigen() {
+void ZahlDialog::accept() {
+    // Every way of confirming passes here, so none closes on a refused text.
     if (!annehmen_ || annehmen_(feld_->text())) {
-        accept();
+        QDialog::accept();
         return;
     }
     // The dialog stays open; the field shows the last readable value again, marked.

@@ -27,9 +27,9 @@ class ZahlDialog : public QDialog {
     // nothing after cancelling or Escape. The dialog deletes itself afterwards.
     static QCoro::Task<std::optional<QString>> frage(ZahlDialog* dialog);
 
-  private:
-    void bestaetigen();
+    void accept() override;
 
+  private:
     QLineEdit* feld_;
     QPushButton* ok_;
     QPushButton* abbrechen_;

@@ -199,8 +199,14 @@ QCoro::Task<> FormLadeprogramm::verlassen() {
     const auto lkkUebernehmen = [vorher = ladeKlimaKonfigVorher_,
                                  neu = *_localLadeKlimaKonfig](LadeKlimaKonfig& lkk) {
         bool geaendert = false;
-        geaendert |= uebernimm(lkk, vorher, neu, &LadeKlimaKonfig::ladeProgrammArt);
-        geaendert |= uebernimm(lkk, vorher, neu, &LadeKlimaKonfig::ladenDatumZeit);
+        // The kind and its time are one choice: taking only one of them over
+        // a programme set elsewhere meanwhile would make one nobody chose.
+        if (neu.ladeProgrammArt != vorher.ladeProgrammArt ||
+            neu.ladenDatumZeit != vorher.ladenDatumZeit) {
+            lkk.ladeProgrammArt = neu.ladeProgrammArt;
+            lkk.ladenDatumZeit = neu.ladenDatumZeit;
+            geaendert = true;
+        }
         for (auto feld :
              {&LadeKlimaKonfig::wiederholungLadeprogramm, &LadeKlimaKonfig::externErlaubt}) {
             geaendert |= uebernimm(lkk, vorher, neu, feld);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <limits>
 
 #include "cards/card_akkuanzeige.h"
@@ -296,6 +297,33 @@ TEST_F(KartenTest, AkkukarteZeilen) {
                                       {"Laden beginnt um", "06:10 Uhr"},
                                       {"Reichweite", "210 km"},
                                       {"Kilometerstand", "12345 km"}}));
+}
+
+// The start row belongs to "Beenden am" alone: the other kinds have a start
+// of their own or none, and their time is no end to count back from.
+TEST_F(KartenTest, AkkukarteZeigtDenLadebeginnNurBeiBeendenAm) {
+    batterie().batteryLevel = 60;
+    batterie().chargingRemainingTime = 100;
+    globals::ladeKlimaKonfig->ladenDatumZeit = QDateTime(QDate(2026, 3, 11), QTime(7, 0));
+    const std::pair<LadeProgrammArt, bool> faelle[] = {
+        {LadeProgrammArt::Kein_Programm, false},
+        {LadeProgrammArt::Beginnen_am, false},
+        {LadeProgrammArt::Beenden_am, true},
+        {LadeProgrammArt::Beenden80_am, false},
+    };
+    CardAkkuanzeige karte;
+    const QString beginnt = LocalizationExtension::sp(&karte).ladenBeginntUm();
+    for (const auto& [art, gezeigt] : faelle) {
+        SCOPED_TRACE(static_cast<int>(art));
+        globals::ladeKlimaKonfig->ladeProgrammArt = art;
+        karte.neuZeichnen();
+        const auto zeilen = karte.zeilen();
+        const bool da = std::any_of(zeilen.begin(), zeilen.end(), [&beginnt](const auto& z) {
+            return !z.isEmpty() && z.first() == beginnt;
+        });
+        EXPECT_EQ(da, gezeigt);
+        EXPECT_EQ(zeilen.size(), gezeigt ? 5 : 4);
+    }
 }
 
 // ----- charge programme card -------------------------------------------------

@@ -113,6 +113,22 @@ TEST_F(Anmeldung, EingabenGehenErstBeimVerlassenInRegisterUndSpeicher) {
     EXPECT_EQ(*globals::daciaAnmeldedaten, d);
 }
 
+// The screen overwrites its copy of the password when it goes, never the
+// text the registry shares with it: later visits find and store it unchanged.
+TEST_F(Anmeldung, SchliessenLaesstDasGeteiltePasswortStehen) {
+    tippe(oeffne()->passwortFeld(), QStringLiteral("Geheim-42"));
+    verlasse();
+    form_.reset();
+    for (int besuch = 1; besuch <= 2; ++besuch) {
+        SCOPED_TRACE(besuch);
+        EXPECT_EQ(oeffne()->passwortFeld()->text(), "Geheim-42");
+        verlasse();
+        form_.reset();
+        EXPECT_EQ(globals::daciaAnmeldedaten->daciaPasswort, "Geheim-42");
+        EXPECT_EQ(gespeichert().daciaPasswort, "Geheim-42");
+    }
+}
+
 TEST_F(Anmeldung, AbfrageSchalterSpeichertDieEinstellung) {
     FormDaciaAnmeldedaten* f = oeffne();
     f->abfrageSchalter()->click();

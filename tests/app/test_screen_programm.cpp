@@ -3,6 +3,7 @@
 // programme kind carried out by the cycle against the simulated car.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <optional>
 
 #include "cards/card_ladebegrenzung.h"
@@ -18,8 +20,10 @@
 #include "cycle/sequenzen.h"
 #include "fenstermitauto.h"
 #include "kit/langdruckknopf.h"
+#include "kit/navigator.h"
 #include "kit/titelleiste.h"
 #include "kit/zahldialog.h"
+#include "screens/form_daciaanmeldedaten.h"
 #include "screens/form_datetimeset.h"
 #include "screens/form_klimaanlage.h"
 #include "screens/form_ladeprogramm.h"
@@ -174,6 +178,59 @@ TEST_F(Programm, PresetEditorLehntMehrAlsHundertAbUndBehaeltDenLetztenWert) {
     EXPECT_EQ(gemeldet[0].ladebegrenzung, 75) << "no preset held the limit";
 }
 
+// A refused value keeps the dialog open whichever key confirms it, and the
+// card hears nothing until a readable value is confirmed the same way.
+TEST_F(Programm, PresetEditorBleibtBeiUngueltigemWertOffen) {
+    enum class Weg { Ok, Enter, ZiffernblockEnter };
+    struct Fall {
+        const char* eingabe;
+        Weg weg;
+    };
+    const Fall faelle[] = {{"101", Weg::Enter},
+                           {"101", Weg::Ok},
+                           {"101", Weg::ZiffernblockEnter},
+                           {"999", Weg::Enter},
+                           {"150", Weg::ZiffernblockEnter}};
+    const auto bestaetige = [](ZahlDialog* d, Weg weg) {
+        switch (weg) {
+            case Weg::Ok:
+                QTest::mouseClick(d->okKnopf(), Qt::LeftButton);
+                break;
+            case Weg::Enter:
+                QTest::keyClick(d->feld(), Qt::Key_Return);
+                break;
+            case Weg::ZiffernblockEnter:
+                QTest::keyClick(d->feld(), Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        hintergrundAbwarten();
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.eingabe << " by " << static_cast<int>(f.weg));
+        auto config = std::make_shared<const Config>(presets(75));
+        std::vector<Config> gemeldet;
+        CardLadebegrenzung karte(config, [&gemeldet](Config c) { gemeldet.push_back(c); });
+        karte.show();
+        langDruecken(karte.chip(2));
+        ZahlDialog* d = zahlDialog(QStringLiteral("presetDialog"));
+        ASSERT_NE(d, nullptr);
+        const QColor normal = d->feld()->palette().color(QPalette::Text);
+        tippe(d->feld(), QString::fromLatin1(f.eingabe));
+        bestaetige(d, f.weg);
+        ASSERT_EQ(zahlDialog(QStringLiteral("presetDialog")), d) << "stays open";
+        EXPECT_EQ(d->feld()->text(), "70") << "the last readable value";
+        EXPECT_NE(d->feld()->palette().color(QPalette::Text), normal) << "marked";
+        EXPECT_TRUE(gemeldet.empty());
+        EXPECT_EQ(karte.chip(2)->text(), "70");
+
+        tippe(d->feld(), QStringLiteral("72"));
+        EXPECT_EQ(d->feld()->palette().color(QPalette::Text), normal) << "typing clears the mark";
+        bestaetige(d, f.weg);
+        EXPECT_EQ(zahlDialog(QStringLiteral("presetDialog")), nullptr);
+        ASSERT_EQ(gemeldet.size(), 1u);
+        EXPECT_EQ(gemeldet[0].ladebegrenzungB3, 72);
+    }
+}
+
 TEST_F(Programm, ProgrammwahlAendertNurDieArbeitskopie) {
     auto lkk = std::make_shared<LadeKlimaKonfig>(LadeKlimaKonfig::create());
     auto config = std::make_shared<Config>(Config::create());
@@ -302,6 +359,51 @@ TEST_F(Programm, LadeprogrammSpeichertBeimVerlassenGenauDieGeaendertenFelder) {
     EXPECT_EQ(*globals::config, c);
 }
 
+// Kind and time are one choice. A programme set elsewhere while the screen
+// is open ("start at", now) is replaced whole when the user changed either,
+// and kept whole when the user changed neither.
+TEST_F(Programm, LadeprogrammUebernimmtArtUndZeitAlsEinheit) {
+    const QDateTime gezeigt(QDate(2026, 3, 11), QTime(7, 0));
+    const QDateTime gewaehlt(QDate(2026, 3, 12), QTime(6, 30));
+    struct Fall {
+        const char* name;
+        bool artWaehlen;  // "Beenden am"
+        bool zeitWaehlen;
+        LadeProgrammArt art;
+        QDateTime zeit;
+    };
+    const Fall faelle[] = {
+        {"kind only", true, false, LadeProgrammArt::Beenden_am, gezeigt},
+        {"time only", false, true, LadeProgrammArt::Kein_Programm, gewaehlt},
+        {"both", true, true, LadeProgrammArt::Beenden_am, gewaehlt},
+        {"neither", false, false, LadeProgrammArt::Beginnen_am, start()},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Kein_Programm;
+        globals::ladeKlimaKonfig->ladenDatumZeit = gezeigt;
+        globals::ladeKlimaKonfig->externErlaubt = false;
+        FormLadeprogramm form;
+        form.show();
+        // An external request: start charging now.
+        globals::ladeKlimaKonfig->ladeProgrammArt = LadeProgrammArt::Beginnen_am;
+        globals::ladeKlimaKonfig->ladenDatumZeit = start();
+        if (f.artWaehlen) {
+            QTest::mouseClick(form.programmAuswahl()->knopf(2), Qt::LeftButton);
+        }
+        if (f.zeitWaehlen) {
+            form.datumZeit()->setDateTime(gewaehlt);
+        }
+        form.schalter(3)->click();  // external control: so leaving always writes
+        warte(form.verlassen());
+        hintergrundAbwarten();
+        const auto k = DBservice::lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB);
+        EXPECT_EQ(k.ladeProgrammArt, f.art);
+        EXPECT_EQ(k.ladenDatumZeit, f.zeit);
+        EXPECT_TRUE(k.externErlaubt);
+    }
+}
+
 TEST_F(Programm, DatumAusschaltenVerbirgtDenPickerUndBehaeltDieZeit) {
     const QDateTime zeit(QDate(2026, 3, 11), QTime(7, 0));
     globals::ladeKlimaKonfig->ladenDatumZeit = zeit;
@@ -341,6 +443,99 @@ TEST_F(Programm, DatumZeitSetzenLiefertDenGezeigtenMoment) {
             EXPECT_EQ(ergebnis->toDateTime(), start().addDays(1));
         } else {
             EXPECT_FALSE(ergebnis->isValid());
+        }
+    }
+}
+
+// Escape closes only what it is in: an open drop-down list, calendar or
+// dialog closes, the screen stays and nothing is stored; the next Escape
+// leaves the screen, which stores as leaving always did.
+TEST_F(Programm, EscapeSchliesstNurDasOffene) {
+    // Opens the calendar of a date field the way a click on its arrow does.
+    const auto kalender = [](QDateTimeEdit* feld) {
+        QTest::mousePress(feld, Qt::LeftButton, {}, QPoint(feld->width() - 4, feld->height() / 2));
+        return QApplication::activePopupWidget();
+    };
+    struct Fall {
+        const char* name;
+        std::function<Bildschirm*()> bauen;
+        // A half-made change, then opens what the first Escape must close;
+        // gives the widget that has the keyboard in it.
+        std::function<QWidget*(Bildschirm*)> oeffnen;
+        const Sammlung* speichert;  // what leaving stores, if anything
+    };
+    const Fall faelle[] = {
+        {"country list of the credentials screen", [] { return new FormDaciaAnmeldedaten; },
+         [](Bildschirm* b) -> QWidget* {
+             auto* s = static_cast<FormDaciaAnmeldedaten*>(b);
+             tippe(s->nameFeld(), QStringLiteral("halb@fertig.de"));
+             s->landListe()->showPopup();
+             return QApplication::activePopupWidget();
+         },
+         &sammlungen::DaciaAnmeldedatenDB},
+        {"calendar of the date screen", [] { return new FormDateTimeSet; },
+         [&kalender](Bildschirm* b) -> QWidget* {
+             return kalender(static_cast<FormDateTimeSet*>(b)->datumZeit());
+         },
+         nullptr},
+        {"calendar of the programme screen", [] { return new FormLadeprogramm; },
+         [&kalender](Bildschirm* b) -> QWidget* {
+             auto* s = static_cast<FormLadeprogramm*>(b);
+             QTest::mouseClick(s->ladebegrenzung()->chip(1), Qt::LeftButton);
+             return kalender(s->datumZeit());
+         },
+         &sammlungen::ConfigDB},
+        {"percentage dialog of the programme screen", [] { return new FormLadeprogramm; },
+         [](Bildschirm* b) -> QWidget* {
+             auto* s = static_cast<FormLadeprogramm*>(b);
+             QTest::mouseClick(s->programmAuswahl()->knopf(1), Qt::LeftButton);
+             langDruecken(s->programmAuswahl()->knopf(3));
+             ZahlDialog* d = zahlDialog(QStringLiteral("prozentDialog"));
+             return d ? d->feld() : nullptr;
+         },
+         &sammlungen::LadeKlimaKonfigDB},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Navigator nav(new QWidget);
+        nav.registriere(QStringLiteral("/Probe"), f.bauen);
+        nav.resize(480, 900);
+        nav.show();
+        nav.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+        std::optional<QVariant> ergebnis;
+        ohneWartenAufNutzer([](Navigator& n, std::optional<QVariant>& e) -> QCoro::Task<> {
+            e = co_await n.push(QStringLiteral("/Probe"));
+        }(nav, ergebnis));
+        Bildschirm* b = nav.oben();
+        ASSERT_NE(b, nullptr);
+
+        QWidget* offen = f.oeffnen(b);
+        ASSERT_NE(offen, nullptr);
+        const QPointer<QWidget> fenster = offen->window();
+        ASSERT_TRUE(fenster->isVisible());
+        QWidget* ziel = offen->focusWidget() ? offen->focusWidget() : offen;
+        QTest::keyClick(ziel, Qt::Key_Escape);
+        hintergrundAbwarten();
+        EXPECT_TRUE(!fenster || !fenster->isVisible()) << "what was open is closed";
+        EXPECT_EQ(nav.oben(), b) << "the screen stays";
+        EXPECT_FALSE(ergebnis.has_value());
+        if (f.speichert) {
+            EXPECT_FALSE(gespeichert(*f.speichert)) << "nothing stored";
+        }
+
+        // The window gets the keyboard back, as the desktop gives it back.
+        // (The offscreen platform leaves the closed popup as the active window.)
+        QApplication::setActiveWindow(&nav);
+        if (QWidget* fokus = QApplication::focusWidget(); !fokus || !b->isAncestorOf(fokus)) {
+            (b->focusWidget() ? b->focusWidget() : b)->setFocus();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        hintergrundAbwarten();
+        EXPECT_EQ(nav.oben(), nullptr) << "the second Escape leaves";
+        EXPECT_TRUE(ergebnis.has_value());
+        if (f.speichert) {
+            EXPECT_TRUE(gespeichert(*f.speichert)) << "leaving stores";
         }
     }
 }

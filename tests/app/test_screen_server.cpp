@@ -33,6 +33,21 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
+// FerretDB refuses the roles a new user is created with; this account makes
+// the user the way the suite makes its own accounts and is the real one in
+// everything else.
+class KontoOhneRollen : public MongoKonto {
+  public:
+    explicit KontoOhneRollen(FerretServer& ferret) : ferret_(ferret) {}
+    QCoro::Task<QString> anlegen(ConfigProxyServer konto) override {
+        ferret_.legeKontoAn(konto.dbUserName, konto.dbPasswort);
+        co_return QStringLiteral("ok");
+    }
+
+  private:
+    FerretServer& ferret_;
+};
+
 struct Meldung {
     QString titel, text, knopf;
     bool operator==(const Meldung&) const = default;
@@ -198,6 +213,10 @@ TEST_F(ServerBildschirm, ZweithandyKoppelnUebernimmtDieDatenDerErsten) {
     ASSERT_TRUE(o.verbindung);
     warte(o.verbindung->saveData(QStringLiteral("config"), c.toJson()));
     warte(o.verbindung->saveData(QStringLiteral("proxydaten"), erste.toJson()));
+    // The car as the first installation last saw it: pairing ends by loading it.
+    BatteryStatus akku = BatteryStatus::create();
+    akku.batteryLevel = 42;
+    warte(o.verbindung->saveData(QStringLiteral("batteryStatus"), akku.toJson()));
     o.verbindung->close();
 
     FormServerConfig* s = oeffne();
@@ -221,6 +240,7 @@ TEST_F(ServerBildschirm, ZweithandyKoppelnUebernimmtDieDatenDerErsten) {
     EXPECT_EQ(s->titelleiste()->titel(), "Proxy ist Aktiv");
     EXPECT_EQ(s->hauptKnopf()->text(), "Test Anmeldung");
     EXPECT_EQ(DBservice::lies<Config>(sammlungen::ConfigDB).ladebegrenzung, 70);
+    EXPECT_EQ(globals::autoInfos->batteryStatus.batteryLevel, 42);
 }
 
 TEST_F(ServerBildschirm, PasswortAendernSpeichertNurNachOk) {
@@ -296,6 +316,23 @@ TEST_F(ServerBildschirm, UserAnlegenZeigtDieAblehnungDesServers) {
     EXPECT_EQ(s->hauptKnopf()->text(), "User Anlegen");
 }
 
+TEST_F(ServerBildschirm, UserAnlegenMarkiertUndSpeichertDasKonto) {
+    Programmlauf::aktuell().setzeServerkonto(std::make_shared<KontoOhneRollen>(*ferret));
+    ConfigProxyServer k =
+        ferret->konto(QStringLiteral("angelegterwagen"), QStringLiteral("Kv-Geheim-a"));
+    k.proxyBenutzen = false;
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    klick(s->hauptKnopf());
+    EXPECT_TRUE(s->userSchalter()->isChecked());
+    EXPECT_NE(s->hauptKnopf()->text(), "User Anlegen");
+    EXPECT_TRUE(globals::configProxyServer->userErzeugt);
+    EXPECT_TRUE(gespeichert().userErzeugt);
+    EXPECT_EQ(gespeichert().dbUserName, "angelegterwagen");
+    EXPECT_EQ(warte(mongoZugang()->testeZugang(k)), QString());
+}
+
 TEST_F(ServerBildschirm, UserLoeschenSchaltetAllesAus) {
     ConfigProxyServer k = neuesKonto();
     k.proxyBenutzen = true;
@@ -309,6 +346,22 @@ TEST_F(ServerBildschirm, UserLoeschenSchaltetAllesAus) {
     EXPECT_FALSE(gespeichert().userErzeugt);
     EXPECT_EQ(s->hauptKnopf()->text(), "User Anlegen");
     EXPECT_EQ(warte(mongoZugang()->testeZugang(k)), QStringLiteral("Authentication failed."));
+}
+
+// Deleting removes the stored account, not the one the fields show meanwhile.
+TEST_F(ServerBildschirm, UserLoeschenNimmtDasGespeicherteKonto) {
+    const ConfigProxyServer k = neuesKonto();
+    const ConfigProxyServer andere = neuesKonto();
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    s->loginName()->clear();
+    QTest::keyClicks(s->loginName(), andere.dbUserName);
+    s->passwort()->feld()->setText(andere.dbPasswort);
+    klick(s->loeschenKnopf());
+    EXPECT_EQ(meldung(), (Meldung{"Datenbank", "Löschen User ok.", "ok"}));
+    EXPECT_EQ(warte(mongoZugang()->testeZugang(k)), QStringLiteral("Authentication failed."));
+    EXPECT_EQ(warte(mongoZugang()->testeZugang(andere)), QString()) << "the other one stays";
 }
 
 TEST_F(ServerBildschirm, LoginNameNurBuchstabenUndZiffernVerlassenSpeichert) {
