@@ -81,6 +81,9 @@ void ZahlDialog::accept() {
     feld_->selectAll();
     QPalette rot = feld_->palette();
     rot.setColor(QPalette::Text, QColor(0xc6, 0x28, 0x28));
+    // The value is selected for typing over; the mark shows in the selection too.
+    rot.setColor(QPalette::Highlight, QColor(0xc6, 0x28, 0x28));
+    rot.setColor(QPalette::HighlightedText, Qt::white);
     feld_->setPalette(rot);
     feld_->setToolTip(QStringLiteral("0-100"));
     feld_->setFocus();

@@ -509,6 +509,17 @@ TEST_F(Programm, EscapeSchliesstNurDasOffene) {
         }(nav, ergebnis));
         Bildschirm* b = nav.oben();
         ASSERT_NE(b, nullptr);
+        // A screen left open by a failed check closes before the navigator
+        // goes, so the awaiting opener ends.
+        struct Aufraeumen {
+            Navigator& nav;
+            ~Aufraeumen() {
+                if (Bildschirm* offen = nav.oben()) {
+                    offen->schliessen();
+                    QCoreApplication::processEvents();
+                }
+            }
+        } aufraeumen{nav};
 
         QWidget* offen = f.oeffnen(b);
         ASSERT_NE(offen, nullptr);
