@@ -140,6 +140,7 @@ class QWidget;
 // keeps its fixed set of keys (counted in app_localizations.cpp and by the
 // catalogue test); every language still has to name each of these.
 #define KELVARO_L10N_ZUSATZ(TEXT, ZAHL, WORT) \
+    TEXT(adresseNichtGeoeffnet)               \
     TEXT(aufKarteZeigen)                      \
     WORT(autostartFehler)                     \
     TEXT(beenden)                             \
@@ -177,6 +178,8 @@ class QWidget;
     TEXT(speicherNurLesbarMeldung)            \
     TEXT(speicherVollMeldung)                 \
     TEXT(speicherWiederGutMeldung)            \
+    TEXT(speicherort)                         \
+    TEXT(ueberKelvaro)                        \
     TEXT(verbrauchPro100km)
 
 namespace kelvaro::l10n {

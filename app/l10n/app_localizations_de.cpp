@@ -117,6 +117,8 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .zeilenFehler = "Zeilen-Fehler",
     .zeitDatenabrufNachBefehlInSekunden = "Zeit Datenabruf nach Befehl in Sekunden",
     .zeitRefreshScreenInSekunden = "Zeit Refresh Screen in Sekunden",
+    .adresseNichtGeoeffnet =
+        "Kein Browser konnte die Adresse öffnen. Sie lässt sich hier kopieren:",
     .aufKarteZeigen = "Auf Karte zeigen",
     .autostartFehler = {"Autostart-Eintrag nicht gespeichert: ", ""},
     .beenden = "Beenden",
@@ -157,6 +159,8 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .speicherNurLesbarMeldung = "Speicher nur lesbar, Änderungen werden nicht gespeichert",
     .speicherVollMeldung = "Datenträger voll, Änderungen werden zurückgehalten",
     .speicherWiederGutMeldung = "Speichern geht wieder, alle Änderungen gespeichert",
+    .speicherort = "Daten gespeichert in",
+    .ueberKelvaro = "Über Kelvaro",
     .verbrauchPro100km = "Verbrauch kWh/100 km",
 };
 

@@ -117,6 +117,7 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .zeilenFehler = "Line Error",
     .zeitDatenabrufNachBefehlInSekunden = "Data Retrieval Time After Command in Seconds",
     .zeitRefreshScreenInSekunden = "Screen Refresh Time in Seconds",
+    .adresseNichtGeoeffnet = "No browser could open the address. Copy it from here:",
     .aufKarteZeigen = "Show on map",
     .autostartFehler = {"Autostart entry not saved: ", ""},
     .beenden = "Quit",
@@ -156,6 +157,8 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .speicherNurLesbarMeldung = "Data can only be read, changes are not saved",
     .speicherVollMeldung = "Disk full, changes are held back",
     .speicherWiederGutMeldung = "Saving works again, all changes saved",
+    .speicherort = "Data stored in",
+    .ueberKelvaro = "About Kelvaro",
     .verbrauchPro100km = "Consumption kWh/100 km",
 };
 

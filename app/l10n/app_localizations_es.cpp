@@ -118,6 +118,7 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .zeilenFehler = "Error de líneas",
     .zeitDatenabrufNachBefehlInSekunden = "Tiempo de consulta de datos tras un comando en segundos",
     .zeitRefreshScreenInSekunden = "Tiempo de actualización de pantalla en segundos",
+    .adresseNichtGeoeffnet = "Ningún navegador pudo abrir la dirección. Puede copiarla aquí:",
     .aufKarteZeigen = "Ver en el mapa",
     .autostartFehler = {"Entrada de inicio automático no guardada: ", ""},
     .beenden = "Salir",
@@ -157,6 +158,8 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .speicherNurLesbarMeldung = "Los datos solo se pueden leer, los cambios no se guardan",
     .speicherVollMeldung = "Disco lleno, los cambios quedan retenidos",
     .speicherWiederGutMeldung = "Se puede guardar de nuevo, todos los cambios guardados",
+    .speicherort = "Datos guardados en",
+    .ueberKelvaro = "Acerca de Kelvaro",
     .verbrauchPro100km = "Consumo kWh/100 km",
 };
 

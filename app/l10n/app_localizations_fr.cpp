@@ -118,6 +118,8 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .zeitDatenabrufNachBefehlInSekunden =
         "Délai de récupération des données après une commande en secondes",
     .zeitRefreshScreenInSekunden = "Délai d'actualisation de l'écran en secondes",
+    .adresseNichtGeoeffnet =
+        "Aucun navigateur n'a pu ouvrir l'adresse. Vous pouvez la copier ici :",
     .aufKarteZeigen = "Voir sur la carte",
     .autostartFehler = {"Entrée de démarrage automatique non enregistrée : ", ""},
     .beenden = "Quitter",
@@ -160,6 +162,8 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .speicherVollMeldung = "Disque plein, les modifications sont retenues",
     .speicherWiederGutMeldung =
         "L'enregistrement fonctionne de nouveau, toutes les modifications sont enregistrées",
+    .speicherort = "Données enregistrées dans",
+    .ueberKelvaro = "À propos de Kelvaro",
     .verbrauchPro100km = "Consommation kWh/100 km",
 };
 

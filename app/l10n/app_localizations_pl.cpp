@@ -117,6 +117,8 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .zeilenFehler = "Błąd wierszy",
     .zeitDatenabrufNachBefehlInSekunden = "Czas pobierania danych po poleceniu w sekundach",
     .zeitRefreshScreenInSekunden = "Czas odświeżania ekranu w sekundach",
+    .adresseNichtGeoeffnet =
+        "Żadna przeglądarka nie mogła otworzyć adresu. Można go skopiować tutaj:",
     .aufKarteZeigen = "Pokaż na mapie",
     .autostartFehler = {"Nie zapisano wpisu autostartu: ", ""},
     .beenden = "Zakończ",
@@ -155,6 +157,8 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .speicherNurLesbarMeldung = "Dane tylko do odczytu, zmiany nie są zapisywane",
     .speicherVollMeldung = "Dysk pełny, zmiany są wstrzymane",
     .speicherWiederGutMeldung = "Zapis znów działa, wszystkie zmiany zapisane",
+    .speicherort = "Dane zapisane w",
+    .ueberKelvaro = "O programie Kelvaro",
     .verbrauchPro100km = "Zużycie kWh/100 km",
 };
 

@@ -118,6 +118,7 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .zeilenFehler = "Eroare de linii",
     .zeitDatenabrufNachBefehlInSekunden = "Timp de preluare a datelor după comandă în secunde",
     .zeitRefreshScreenInSekunden = "Timp de reîmprospătare a ecranului în secunde",
+    .adresseNichtGeoeffnet = "Niciun browser nu a putut deschide adresa. O puteți copia de aici:",
     .aufKarteZeigen = "Arată pe hartă",
     .autostartFehler = {"Intrarea de pornire automată nu a fost salvată: ", ""},
     .beenden = "Ieșire",
@@ -157,6 +158,8 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .speicherNurLesbarMeldung = "Datele pot fi doar citite, modificările nu se salvează",
     .speicherVollMeldung = "Disc plin, modificările sunt reținute",
     .speicherWiederGutMeldung = "Salvarea funcționează din nou, toate modificările au fost salvate",
+    .speicherort = "Date salvate în",
+    .ueberKelvaro = "Despre Kelvaro",
     .verbrauchPro100km = "Consum kWh/100 km",
 };
 

@@ -18,6 +18,12 @@ class Tray;
 // else "Kelvaro " and the version. Not translated.
 QString titel();
 
+// The window's size and place as this installation last left them: read at
+// the start, written at the end. A place that lies on no screen any more
+// keeps only the size.
+void fensterplatzLaden(QWidget& fenster);
+void fensterplatzSpeichern(const QWidget& fenster);
+
 class MyApp {
   public:
     // `trayVerfuegbar` tells whether the desktop offers a tray; empty asks

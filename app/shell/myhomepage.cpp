@@ -1,13 +1,19 @@
 #include "shell/myhomepage.h"
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cards/befehlsanzeige.h"
 #include "cards/card_akkuanzeige.h"
@@ -18,6 +24,7 @@
 #include "cards/card_statistik.h"
 #include "core/async.h"
 #include "cycle/programmlauf.h"
+#include "kit/dialoge.h"
 #include "kit/hinweise.h"
 #include "kit/ladescreen_service.h"
 #include "kit/navigator.h"
@@ -29,6 +36,8 @@
 #include "shell/sichtbarkeit.h"
 #include "shell/speicheranzeige.h"
 #include "shell/symbole.h"
+#include "state/globals.h"
+#include "store/dbservice.h"
 
 namespace {
 
@@ -87,17 +96,51 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     menueKnopf_->setIcon(menuSymbol(this));
     menueKnopf_->setIconSize({24, 24});
     menueKnopf_->setAutoRaise(true);
-    menueKnopf_->setPopupMode(QToolButton::InstantPopup);
     menueKnopf_->setToolTip(hinweis(this, Hinweis::Menue));
     menueKnopf_->setAccessibleName(menueKnopf_->toolTip());
-    menueKnopf_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    const QString menueStil = QStringLiteral(
+        "QMenu::item { min-height: 36px; padding: 6px 28px 6px 20px; }"
+        " QMenu::item:selected { background: palette(highlight);"
+        " color: palette(highlighted-text); }"
+        " QMenu::item:disabled { color: palette(mid); }");
     menue_ = new QMenu(menueKnopf_);
-    menue_->setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: 36px; padding: 6px 28px 6px 20px; }"
-                       " QMenu::item:selected { background: palette(highlight);"
-                       " color: palette(highlighted-text); }"
-                       " QMenu::item:disabled { color: palette(mid); }"));
-    menueKnopf_->setMenu(menue_);
+    menue_->setStyleSheet(menueStil);
+    knopfMenue_ = new QMenu(menueKnopf_);
+    knopfMenue_->setObjectName(QStringLiteral("knopfMenue"));
+    knopfMenue_->setStyleSheet(menueStil);
+    knopfMenue_->installEventFilter(this);
+    // Not the button's own popup: Qt drops that below the button's left edge,
+    // which at the top right of a narrow window hangs out of it.
+    connect(menueKnopf_, &QToolButton::clicked, this, &MyHomePage::zeigeMenue);
+
+    const AppLocalizations& sp = LocalizationExtension::sp(this);
+    ueberAktion_ = new QAction(sp.ueberKelvaro(), this);
+    ueberAktion_->setData(QStringLiteral("Ueber"));
+    connect(ueberAktion_, &QAction::triggered, this, [this] { zeigeUeber(); });
+    beendenAktion_ = new QAction(sp.beenden(), this);
+    beendenAktion_->setData(QStringLiteral("Beenden"));
+    beendenAktion_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(beendenAktion_, &QAction::triggered, this, [this] {
+        if (beenden_) {
+            beenden_();
+        }
+    });
+    aktualisierenAktion_ = new QAction(this);
+    aktualisierenAktion_->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(aktualisierenAktion_, &QAction::triggered, this, [this] {
+        // As a click would: not while the button is off or a run is under way.
+        if (aktualisieren_->isEnabled() && LadescreenService::anzahl(this) == 0) {
+            ohneWarten(aktualisieren());
+        }
+    });
+    einstellungenAktion_ = new QAction(this);
+    einstellungenAktion_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(einstellungenAktion_, &QAction::triggered, this, [this] {
+        if (LadescreenService::anzahl(this) == 0) {
+            menueGewaehlt(QStringLiteral("Konfiguration"));
+        }
+    });
+    addActions({aktualisierenAktion_, einstellungenAktion_});
     titelleiste_->setzeRechts(menueKnopf_);
     layout->addWidget(titelleiste_);
     layout->addWidget(new Speicheranzeige(this));
@@ -107,6 +150,9 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     blatt->setWidgetResizable(true);
     blatt->setFrameShape(QFrame::NoFrame);
     blatt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its viewport covers it all: a Tab stop on the area itself would show
+    // nothing. The controls in it take the focus, and the column follows them.
+    blatt->setFocusPolicy(Qt::NoFocus);
     auto* inhalt = new QWidget(blatt);
     auto* zeile = new QHBoxLayout(inhalt);
     zeile->setContentsMargins(10, 10, 10, 10 + kKnopf + 16);  // the last card clears the button
@@ -170,8 +216,10 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
                     neuZeichnenBald();
                 }
             });
-    aktivWennFrei(this, Befehl::aktualisieren,
-                  [this](bool frei) { aktualisieren_->setEnabled(frei); });
+    aktivWennFrei(this, Befehl::aktualisieren, [this](bool frei) {
+        aktualisieren_->setEnabled(frei);
+        aktualisierenAktion_->setEnabled(frei);
+    });
 }
 
 MyHomePage::~MyHomePage() = default;
@@ -224,6 +272,9 @@ void MyHomePage::neuZeichnenBald() {
 
 void MyHomePage::baueMenue() {
     const auto& sp = LocalizationExtension::sp(this);
+    // The button's menu first: an action still shown there would outlive
+    // the clearing of the screens' menu.
+    knopfMenue_->clear();
     menue_->clear();
     const Navigator* navigator = Navigator::von(this);
     for (const Eintrag& e : kEintraege) {
@@ -231,12 +282,22 @@ void MyHomePage::baueMenue() {
             QMenu* sprachen = menue_->addMenu(sp.sprache());
             sprachen->menuAction()->setData(QString::fromLatin1(e.wert));
             sprachen->setStyleSheet(menue_->styleSheet());
+            sprachen->installEventFilter(this);
+            auto* gruppe = new QActionGroup(sprachen);
+            gruppe->setExclusive(true);
             for (const Sprache& s : kSprachen) {
                 QAction* a = sprachen->addAction(QString::fromUtf8(s.label));
                 a->setData(QString::fromLatin1(s.code));
                 const QString code = QString::fromLatin1(s.code);
-                connect(a, &QAction::triggered, this,
-                        [this, code] { ohneWarten(spracheWaehlen(code)); });
+                a->setCheckable(true);
+                a->setChecked(code == sp.localeName());
+                gruppe->addAction(a);
+                // The marked language again is no reason for a restart.
+                connect(a, &QAction::triggered, this, [this, code] {
+                    if (code != LocalizationExtension::sp(this).localeName()) {
+                        ohneWarten(spracheWaehlen(code));
+                    }
+                });
             }
             continue;
         }
@@ -249,6 +310,48 @@ void MyHomePage::baueMenue() {
         a->setData(wert);
         connect(a, &QAction::triggered, this, [this, wert] { menueGewaehlt(wert); });
     }
+    knopfMenue_->addActions(menue_->actions());
+    knopfMenue_->addSeparator();
+    knopfMenue_->addAction(ueberAktion_);
+    knopfMenue_->addAction(beendenAktion_);
+}
+
+namespace {
+
+// The rectangle of the window's inside, in screen coordinates.
+QRect fensterflaeche(const QWidget* w) {
+    const QWidget* fenster = w->window();
+    return QRect(fenster->mapToGlobal(QPoint(0, 0)), fenster->size());
+}
+
+// The place nearest to `ort` at which a popup of `groesse` lies inside
+// `flaeche`; a popup larger than the window keeps to its top left corner.
+QPoint innerhalb(QPoint ort, QSize groesse, const QRect& flaeche) {
+    ort.setX(std::max(flaeche.left(), std::min(ort.x(), flaeche.right() + 1 - groesse.width())));
+    ort.setY(std::max(flaeche.top(), std::min(ort.y(), flaeche.bottom() + 1 - groesse.height())));
+    return ort;
+}
+
+}  // namespace
+
+void MyHomePage::zeigeMenue() {
+    knopfMenue_->ensurePolished();
+    const QSize groesse = knopfMenue_->sizeHint();
+    // Right edge under the button's right edge: the button sits at the top right.
+    const QPoint ort = menueKnopf_->mapToGlobal(
+        QPoint(menueKnopf_->width() - groesse.width(), menueKnopf_->height()));
+    knopfMenue_->popup(innerhalb(ort, groesse, fensterflaeche(this)));
+}
+
+bool MyHomePage::eventFilter(QObject* objekt, QEvent* event) {
+    // The language submenu is placed by Qt beside its entry, where the screen
+    // has room, not the window; before it appears it is moved inside.
+    if (event->type() == QEvent::Show) {
+        if (auto* menue = qobject_cast<QMenu*>(objekt)) {
+            menue->move(innerhalb(menue->pos(), menue->size(), fensterflaeche(this)));
+        }
+    }
+    return QWidget::eventFilter(objekt, event);
 }
 
 void MyHomePage::menueGewaehlt(const QString& wert) {
@@ -308,4 +411,46 @@ QCoro::Task<> MyHomePage::startAbwarten(Programmlauf& lauf) {
     // The evaluation's store reads and first request run on this thread;
     // they wait until the window and its overlay are on screen.
     co_await bisSichtbar(this);
+}
+
+QDialog* MyHomePage::zeigeUeber() {
+    const AppLocalizations& sp = LocalizationExtension::sp(this);
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("ueberDialog"));
+    dialog->setWindowTitle(sp.ueberKelvaro());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(300);
+    rahmen(dialog);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(10);
+
+    auto zeile = [dialog, layout](const QString& name, const QString& text) {
+        auto* l = new QLabel(text, dialog);
+        l->setObjectName(name);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        layout->addWidget(l);
+        return l;
+    };
+    QLabel* kopf = zeile(QStringLiteral("titel"), QStringLiteral("Kelvaro ") + globals::appVersion);
+    QFont f = kopf->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    kopf->setFont(f);
+    zeile(QStringLiteral("qt"), QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
+    zeile(QStringLiteral("speicherortTitel"), sp.speicherort() + QLatin1Char(':'));
+    // The path is for copying into a file manager or a bug report.
+    QLabel* pfad = zeile(QStringLiteral("speicherort"), DBservice::dateiPfad());
+    pfad->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    auto* knoepfe = new QDialogButtonBox(dialog);
+    QPushButton* ok = knoepfe->addButton(sp.ok(), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(knoepfe, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(knoepfe);
+    dialog->open();
+    ok->setFocus();
+    return dialog;
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 class Karte;
+class QAction;
+class QDialog;
 class Ladescreen;
 class Programmlauf;
 class QMenu;
@@ -48,15 +50,30 @@ class MyHomePage : public QWidget {
 
     // Builds the menu anew from the routes the navigator knows.
     void baueMenue();
+    // Opens the menu below its button, inside the window.
+    void zeigeMenue();
+    // The About message: version, Qt version and where the records are kept.
+    QDialog* zeigeUeber();
+    // What Quit does; the application object hands in its orderly end.
+    void setzeBeenden(std::function<void()> beenden) { beenden_ = std::move(beenden); }
 
     const QList<Karte*>& karten() const { return karten_; }
+    // The entries that lead to a screen, and the languages.
     QMenu* menue() const { return menue_; }
+    // What the menu button opens: the entries above, then About and Quit.
+    QMenu* knopfMenue() const { return knopfMenue_; }
+    // Quit (Ctrl+Q); the window carries it, so that it acts on every screen.
+    QAction* beendenAktion() const { return beendenAktion_; }
+    // F5 and Ctrl+, act on the home screen only, as its buttons do.
+    QAction* aktualisierenAktion() const { return aktualisierenAktion_; }
+    QAction* einstellungenAktion() const { return einstellungenAktion_; }
     QToolButton* menueKnopf() const { return menueKnopf_; }
     QToolButton* aktualisierenKnopf() const { return aktualisieren_; }
     Titelleiste* titelleiste() const { return titelleiste_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* objekt, QEvent* event) override;
 
   private:
     QCoro::Task<> oeffne(QString route, bool danachNeuZeichnen);
@@ -66,6 +83,11 @@ class MyHomePage : public QWidget {
     Titelleiste* titelleiste_;
     QToolButton* menueKnopf_;
     QMenu* menue_;
+    QMenu* knopfMenue_;
+    QAction* ueberAktion_;
+    QAction* beendenAktion_;
+    QAction* aktualisierenAktion_;
+    QAction* einstellungenAktion_;
     QToolButton* aktualisieren_;
     QList<Karte*> karten_;
     QWidget* spaltenHalter_;
@@ -76,4 +98,5 @@ class MyHomePage : public QWidget {
     std::unique_ptr<Ladescreen> startUeberlagerung_;
     bool neuZeichnenAngefragt_ = false;
     std::function<void()> neustart_;
+    std::function<void()> beenden_;
 };
