@@ -15,19 +15,24 @@ void rahmen(QDialog* dialog) {
     dialog->setStyleSheet(QStringLiteral("QDialog { border: 1px solid palette(dark); }"));
 }
 
+QDialog* rahmenDialog(QWidget* context, const QString& titel, int mindestbreite, int abstand) {
+    auto* dialog = new QDialog(context != nullptr ? context->window() : nullptr);
+    dialog->setWindowTitle(titel);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(mindestbreite);
+    rahmen(dialog);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(abstand);
+    return dialog;
+}
+
 namespace {
 
 QDialog* neuerDialog(QWidget* context, const QString& title, const QString& message) {
-    auto* dialog = new QDialog(context->window());
-    dialog->setWindowTitle(klartext::gekuerzt(title, 80));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(280);
-    rahmen(dialog);
-
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(14);
+    QDialog* dialog = rahmenDialog(context, klartext::gekuerzt(title, 80), 280, 14);
+    auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
     // The title is drawn in the dialog as well: not every window manager shows one.
     // Both texts may come from outside (a server's or the cloud's error text):
     // shown as plain text, cut to what a dialog can show.

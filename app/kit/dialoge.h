@@ -12,6 +12,12 @@ class QWidget;
 // draws a frame around it.
 void rahmen(QDialog* dialog);
 
+// An empty dialog as every dialog of the window is made: window-modal over
+// the window of `context` (none when it is null), deleting itself when
+// closed, with its edge and a column (QVBoxLayout, the dialog's layout) at
+// the dialogs' margins with `abstand` between its rows.
+QDialog* rahmenDialog(QWidget* context, const QString& titel, int mindestbreite, int abstand);
+
 // A message with one button (catalogue text `ok`) that closes it; Escape
 // closes it too. Returns at once with the open dialog, which deletes itself
 // when closed.

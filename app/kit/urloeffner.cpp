@@ -44,17 +44,9 @@ QWidget* fensterDerAnfrage() {
 
 QDialog* zeigeAdresse(QWidget* context, const QUrl& adresse) {
     const AppLocalizations& sp = LocalizationExtension::sp(context);
-    auto* dialog = new QDialog(context != nullptr ? context->window() : nullptr);
+    QDialog* dialog = rahmenDialog(context, QStringLiteral("Kelvaro"), 300, 14);
     dialog->setObjectName(QStringLiteral("adresseDialog"));
-    dialog->setWindowTitle(QStringLiteral("Kelvaro"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(300);
-    rahmen(dialog);
-
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(14);
+    auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
     auto* text = new QLabel(sp.adresseNichtGeoeffnet(), dialog);
     text->setObjectName(QStringLiteral("nachricht"));
     text->setWordWrap(true);

@@ -415,16 +415,9 @@ QCoro::Task<> MyHomePage::startAbwarten(Programmlauf& lauf) {
 
 QDialog* MyHomePage::zeigeUeber() {
     const AppLocalizations& sp = LocalizationExtension::sp(this);
-    auto* dialog = new QDialog(window());
+    QDialog* dialog = rahmenDialog(this, sp.ueberKelvaro(), 300, 10);
     dialog->setObjectName(QStringLiteral("ueberDialog"));
-    dialog->setWindowTitle(sp.ueberKelvaro());
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(300);
-    rahmen(dialog);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(10);
+    auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
 
     auto zeile = [dialog, layout](const QString& name, const QString& text) {
         auto* l = new QLabel(text, dialog);
