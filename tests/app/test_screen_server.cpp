@@ -57,20 +57,13 @@ void PrintTo(const Meldung& m, std::ostream* os) {
     *os << '{' << m.titel.toStdString() << " | " << m.text.toStdString() << '}';
 }
 
-class ServerBildschirm : public OberflaechenTest {
+class ServerBildschirm : public OberflaechenTest, protected FerretJeSuite {
   protected:
     static void SetUpTestSuite() {
         app();
-        try {
-            ferret = new FerretServer;
-        } catch (const std::exception& e) {
-            startFehler = e.what();
-        }
+        starteFerret();
     }
-    static void TearDownTestSuite() {
-        delete ferret;
-        ferret = nullptr;
-    }
+    static void TearDownTestSuite() { beendeFerret(); }
 
     void SetUp() override {
         OberflaechenTest::SetUp();
@@ -161,8 +154,6 @@ class ServerBildschirm : public OberflaechenTest {
         return d;
     }
 
-    static inline FerretServer* ferret = nullptr;
-    static inline std::string startFehler;
     std::unique_ptr<MyApp> fenster;
     // Tasks of the window that run on (the home screen's own) are not waited for.
     int grundlast = 0;

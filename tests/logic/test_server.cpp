@@ -174,20 +174,13 @@ TEST(BsonJson, DeeplyNestedDocumentIsRefused) {
 // ---------------------------------------------------------------------------
 // Against FerretDB.
 
-class Server : public KelvaroTest {
+class Server : public KelvaroTest, protected FerretJeSuite {
   protected:
     static void SetUpTestSuite() {
         app();
-        try {
-            ferret = new FerretServer;
-        } catch (const std::exception& e) {
-            startFehler = e.what();
-        }
+        starteFerret();
     }
-    static void TearDownTestSuite() {
-        delete ferret;
-        ferret = nullptr;
-    }
+    static void TearDownTestSuite() { beendeFerret(); }
 
     void SetUp() override {
         KelvaroTest::SetUp();
@@ -261,8 +254,6 @@ class Server : public KelvaroTest {
         zugang = installiereMongoZugang({ferret->caDatei()});
     }
 
-    static inline FerretServer* ferret = nullptr;
-    static inline std::string startFehler;
     std::shared_ptr<MongoZugang> zugang;
 };
 

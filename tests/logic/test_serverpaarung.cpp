@@ -21,20 +21,13 @@ inline void PrintTo(const QDateTime& t, std::ostream* os) {
 
 namespace {
 
-class ZweiInstallationen : public CloudTest {
+class ZweiInstallationen : public CloudTest, protected FerretJeSuite {
   protected:
     static void SetUpTestSuite() {
         app();
-        try {
-            ferret = new FerretServer;
-        } catch (const std::exception& e) {
-            startFehler = e.what();
-        }
+        starteFerret();
     }
-    static void TearDownTestSuite() {
-        delete ferret;
-        ferret = nullptr;
-    }
+    static void TearDownTestSuite() { beendeFerret(); }
     void SetUp() override {
         CloudTest::SetUp();
         ASSERT_NE(ferret, nullptr) << startFehler;
@@ -84,8 +77,6 @@ class ZweiInstallationen : public CloudTest {
     }
 
     std::unique_ptr<Programmlauf> lauf;
-    static inline FerretServer* ferret = nullptr;
-    static inline std::string startFehler;
 };
 
 TEST_F(ZweiInstallationen, ProgrammeSetOnOneIsCarriedOutByTheOther) {

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <exception>
+#include <string>
 
 #include "records/configproxyserver.h"
 
@@ -47,4 +49,25 @@ class FerretServer {
     QString programm_;
     QProcess prozess_;
     quint16 port_ = 0;
+};
+
+// One FerretDB server for a whole test suite, for a fixture to derive from
+// beside its own base: started before the suite's first test, ended after
+// its last. A start that failed leaves the server null and says why, so that
+// each test can fail with the reason.
+struct FerretJeSuite {
+    static inline FerretServer* ferret = nullptr;
+    static inline std::string startFehler;
+
+    static void starteFerret() {
+        try {
+            ferret = new FerretServer;
+        } catch (const std::exception& e) {
+            startFehler = e.what();
+        }
+    }
+    static void beendeFerret() {
+        delete ferret;
+        ferret = nullptr;
+    }
 };
