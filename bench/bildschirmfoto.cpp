@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
-#include <QPalette>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTimer>
@@ -16,42 +15,13 @@
 #include "cards/card_ladebegrenzung.h"
 #include "core/async.h"
 #include "cycle/sequenzen.h"
+#include "kit/farben.h"
 #include "kit/navigator.h"
 #include "shell/myapp.h"
 #include "state/globals.h"
 #include "store/ladedaten.h"
 
 namespace {
-
-// The colours a dark desktop theme hands to Qt.
-QPalette dunklePalette() {
-    QPalette p;
-    const QColor grund(0x2d, 0x2d, 0x30);
-    const QColor feld(0x1f, 0x1f, 0x22);
-    const QColor text(0xe6, 0xe6, 0xe6);
-    p.setColor(QPalette::Window, grund);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, feld);
-    p.setColor(QPalette::AlternateBase, grund);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::ToolTipBase, feld);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Highlight, QColor(0x42, 0x8b, 0xd6));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Light, QColor(0x55, 0x55, 0x5a));
-    p.setColor(QPalette::Midlight, QColor(0x48, 0x48, 0x4c));
-    p.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x66));
-    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Link, QColor(0x6c, 0xb0, 0xf0));
-    p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    return p;
-}
 
 void popupOeffnen(QWidget* bildschirm, const QString& extra) {
     if (extra == QLatin1String("preset")) {
@@ -83,7 +53,7 @@ int main(int argc, char* argv[]) {
     const QString route = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString extra = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (extra == QLatin1String("dunkel")) {
-        QApplication::setPalette(dunklePalette());
+        QApplication::setPalette(farben::dunklePalette());
     }
 
     std::unique_ptr<MyApp> anwendung;

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/datumzeit.h"
 #include "cycle/stand.h"
+#include "kit/farben.h"
 #include "l10n/localization_extension.h"
 
 namespace {
@@ -51,7 +52,11 @@ void Akkubalken::paintEvent(QPaintEvent* /*event*/) {
     if (anteil > 0) {
         QRectF voll = r;
         voll.setWidth(r.width() * anteil);
-        const QColor farbe = stand_ < 20 ? QColor(0xe5, 0x73, 0x73) : QColor(0x66, 0xbb, 0x6a);
+        // The level's figure is drawn over the fill: on a dark theme the fill
+        // darkens until the light text reads on it.
+        const QColor farbe =
+            farben::lesbar(stand_ < 20 ? QColor(0xe5, 0x73, 0x73) : QColor(0x66, 0xbb, 0x6a),
+                           palette().color(QPalette::WindowText));
         p.setPen(Qt::NoPen);
         p.setBrush(farbe);
         p.drawRoundedRect(voll, 6, 6);

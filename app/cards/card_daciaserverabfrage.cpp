@@ -13,6 +13,7 @@
 #include "core/datumzeit.h"
 #include "cycle/stand.h"
 #include "kit/dialoge.h"
+#include "kit/farben.h"
 #include "kit/langdruckknopf.h"
 
 namespace {
@@ -22,12 +23,7 @@ constexpr int kStellen = 5;
 
 void markiere(QPushButton* knopf, bool gewaehlt) {
     knopf->setProperty("gewaehlt", gewaehlt);
-    knopf->setStyleSheet(
-        gewaehlt ? QStringLiteral("QPushButton { background: #1976d2; color: white;"
-                                  " border: 1px solid #1565c0; border-radius: 4px; padding: 6px; }")
-                 : QStringLiteral("QPushButton { background: #e0e0e0; color: black;"
-                                  " border: 1px solid #bdbdbd; border-radius: 4px; padding: 6px; }"
-                                  " QPushButton:focus { border: 2px solid #1976d2; }"));
+    knopf->setStyleSheet(farben::wahlknopfStil(knopf->parentWidget()->palette(), gewaehlt));
 }
 
 }  // namespace

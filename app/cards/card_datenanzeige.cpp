@@ -9,6 +9,7 @@
 #include "control/ladezeit.h"
 #include "core/datumzeit.h"
 #include "cycle/stand.h"
+#include "kit/farben.h"
 #include "kit/urloeffner.h"
 #include "l10n/localization_extension.h"
 
@@ -81,8 +82,10 @@ QString CardDatenanzeige::chargeText() const {
 }
 
 QColor CardDatenanzeige::letzterKontaktColor() const {
-    return aktuellerStand().arbeitsdaten->batteryHoleFehler ? QColor(Qt::red)
-                                                            : palette().color(QPalette::WindowText);
+    // Red as far as it reads on the card, on a light theme and on a dark one.
+    return aktuellerStand().arbeitsdaten->batteryHoleFehler
+               ? farben::lesbar(QColor(Qt::red), palette().color(QPalette::Base))
+               : palette().color(QPalette::WindowText);
 }
 
 void CardDatenanzeige::neuZeichnen() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/async.h"
+#include "kit/farben.h"
 #include "kit/langdruckknopf.h"
 #include "kit/zahldialog.h"
 #include "l10n/localization_extension.h"
@@ -15,9 +16,6 @@ int* preset(Config& c, int i) {
                                &c.ladebegrenzungB4, &c.ladebegrenzungB5, &c.ladebegrenzungB6};
     return felder[static_cast<size_t>(i)];
 }
-
-const QColor kGewaehlt(0x19, 0x76, 0xd2);
-const QColor kAndere(0x9e, 0x9e, 0x9e);
 
 }  // namespace
 
@@ -78,11 +76,16 @@ void CardLadebegrenzung::neuZeichnen() {
     for (int i = 0; i < 6; ++i) {
         LangdruckKnopf* chip = chips_[static_cast<size_t>(i)];
         chip->setText(QString::number(_ladebegrenzungValues[static_cast<size_t>(i)]));
-        QPalette p = chip->palette();
-        const QColor farbe = i == gewaehlt ? kGewaehlt : kAndere;
-        p.setColor(QPalette::Button, farbe);
-        p.setColor(QPalette::Window, farbe);
-        p.setColor(QPalette::ButtonText, Qt::white);
+        // The chosen chip in the theme's accent, the others as plain buttons.
+        QPalette p = palette();
+        if (i == gewaehlt) {
+            const farben::Akzent akzent = farben::akzent(p);
+            p.setColor(QPalette::Button, akzent.grund);
+            p.setColor(QPalette::Window, akzent.grund);
+            p.setColor(QPalette::ButtonText, akzent.schrift);
+        } else {
+            p.setColor(QPalette::Window, p.color(QPalette::Button));
+        }
         chip->setPalette(p);
         chip->setProperty("ausgewaehlt", i == gewaehlt);
         chip->setAccessibleName(LocalizationExtension::sp(this).ladebegrenzung() +

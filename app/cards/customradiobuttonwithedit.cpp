@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/async.h"
+#include "kit/farben.h"
 #include "kit/flusslayout.h"
 #include "kit/langdruckknopf.h"
 #include "kit/zahldialog.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr std::array<LadeProgrammArt, 4> kArten{
     LadeProgrammArt::Kein_Programm, LadeProgrammArt::Beginnen_am, LadeProgrammArt::Beenden_am,
     LadeProgrammArt::Beenden80_am};
-
-const QColor kSekundaer(0x00, 0x89, 0x7b);
 
 }  // namespace
 
@@ -63,12 +62,7 @@ void CustomRadioButtonWithEdit::neuZeichnen() {
         knopf->setText(texte[i]);
         knopf->setCheckable(true);
         knopf->setChecked(gewaehlt);
-        QPalette p = palette();
-        p.setColor(QPalette::Button, gewaehlt ? kSekundaer : palette().color(QPalette::Window));
-        p.setColor(QPalette::Window, gewaehlt ? kSekundaer : palette().color(QPalette::Window));
-        p.setColor(QPalette::ButtonText, gewaehlt ? QColor(Qt::white) : QColor(Qt::black));
-        knopf->setPalette(p);
-        knopf->setFlat(gewaehlt);
+        knopf->setStyleSheet(farben::wahlknopfStil(palette(), gewaehlt));
     }
     updateGeometry();
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/farben.h"
 #include "kit/klartext.h"
 #include "l10n/localization_extension.h"
 
@@ -81,9 +82,10 @@ QCoro::Task<bool> showConfirmationDialog(QWidget* context) {
     auto* ja = new QPushButton(QStringLiteral("Ja"), dialog);
     nein->setObjectName(QStringLiteral("nein"));
     ja->setObjectName(QStringLiteral("ja"));
-    ja->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-        " padding: 5px 18px; border-radius: 3px; }"));
+    const farben::Akzent akzent = farben::akzent(ja->palette());
+    ja->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2;"
+                                     " padding: 5px 18px; border-radius: 3px; }")
+                          .arg(akzent.grund.name(), akzent.schrift.name()));
     QObject::connect(nein, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(ja, &QPushButton::clicked, dialog, &QDialog::accept);
     auto* reihe = new QHBoxLayout;

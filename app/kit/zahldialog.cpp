@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "kit/dialoge.h"
+#include "kit/farben.h"
 
 ZahlDialog::ZahlDialog(QWidget* context, const QString& titel, const QString& beschriftung,
                        const QString& text, int laenge, const QString& okText,
@@ -80,9 +81,10 @@ void ZahlDialog::accept() {
     feld_->setText(letzterGueltiger_);
     feld_->selectAll();
     QPalette rot = feld_->palette();
-    rot.setColor(QPalette::Text, QColor(0xc6, 0x28, 0x28));
+    rot.setColor(QPalette::Text,
+                 farben::lesbar(QColor(0xc6, 0x28, 0x28), rot.color(QPalette::Base)));
     // The value is selected for typing over; the mark shows in the selection too.
-    rot.setColor(QPalette::Highlight, QColor(0xc6, 0x28, 0x28));
+    rot.setColor(QPalette::Highlight, farben::lesbar(QColor(0xc6, 0x28, 0x28), QColor(Qt::white)));
     rot.setColor(QPalette::HighlightedText, Qt::white);
     feld_->setPalette(rot);
     feld_->setToolTip(QStringLiteral("0-100"));

@@ -17,6 +17,7 @@
 #include "cycle/programmlauf.h"
 #include "cycle/stand.h"
 #include "kit/dialoge.h"
+#include "kit/farben.h"
 #include "kit/kurzmeldung.h"
 #include "kit/tafel.h"
 #include "kit/titelleiste.h"
@@ -101,7 +102,9 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     leer_->setObjectName(QStringLiteral("keineFahrten"));
     leer_->setAlignment(Qt::AlignCenter);
     QPalette grau = leer_->palette();
-    grau.setColor(QPalette::WindowText, grau.color(QPalette::Disabled, QPalette::WindowText));
+    grau.setColor(QPalette::WindowText,
+                  farben::lesbar(grau.color(QPalette::Disabled, QPalette::WindowText),
+                                 grau.color(QPalette::Base)));
     leer_->setPalette(grau);
 
     // The trend above the table; the divider keeps at least a few table rows

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/ausgabe.h"
+#include "kit/farben.h"
 #include "kit/titelleiste.h"
 #include "kit/urloeffner.h"
 
@@ -76,9 +77,10 @@ FormHilfe::FormHilfe(QWidget* parent) : Bildschirm(parent) {
     f.setPointSizeF(f.pointSizeF() * 1.3);
     f.setUnderline(true);
     adresse_->setFont(f);
-    QPalette blau = adresse_->palette();
-    blau.setColor(QPalette::WindowText, QColor(0x15, 0x65, 0xc0));
-    adresse_->setPalette(blau);
+    QPalette link = adresse_->palette();
+    link.setColor(QPalette::WindowText,
+                  farben::lesbar(link.color(QPalette::Link), link.color(QPalette::Window)));
+    adresse_->setPalette(link);
     mitte->addWidget(adresse_);
     mitte->addSpacing(24);
 

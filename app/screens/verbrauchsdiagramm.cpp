@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/farben.h"
 #include "l10n/localization_extension.h"
 
 namespace {
@@ -34,6 +35,20 @@ QColor gegenfarbe(const QColor& farbe) {
     const QColor hsl = farbe.toHsl();
     return QColor::fromHsl((std::max(hsl.hslHue(), 0) + 150) % 360,
                            std::max(hsl.hslSaturation(), 120), hsl.lightness());
+}
+
+// As many decimals as the step between two lines needs: whole numbers alone
+// would read "0 0 0 1 1 1" for small values.
+QString zahlenformat(const QValueAxis& achse) {
+    const double schritt = (achse.max() - achse.min()) / std::max(achse.tickCount() - 1, 1);
+    int stellen = 0;
+    for (double faktor = 1.0; stellen < 3; ++stellen, faktor *= 10.0) {
+        const double skaliert = schritt * faktor;
+        if (std::abs(skaliert - std::round(skaliert)) < 1e-6 * std::max(skaliert, 1.0)) {
+            break;
+        }
+    }
+    return QStringLiteral("%.") + QString::number(stellen) + QStringLiteral("f");
 }
 
 }  // namespace
@@ -149,6 +164,7 @@ void VerbrauchsDiagramm::setzeFahrten(const std::vector<Fahrt>& fahrten) {
     durchschnitt_->setVisible(reihen_.durchschnitt.has_value());
     verbrauchAchse_->setRange(0.0, std::max(hoechstes(reihen_.verbrauch) * kLuft, 1.0));
     verbrauchAchse_->applyNiceNumbers();
+    verbrauchAchse_->setLabelFormat(zahlenformat(*verbrauchAchse_));
     // The right axis takes the left one's lines with whole steps of its own,
     // so the grid stays one grid for both scales.
     const int linien = std::max(verbrauchAchse_->tickCount(), 2);
@@ -167,14 +183,16 @@ void VerbrauchsDiagramm::changeEvent(QEvent* event) {
 
 void VerbrauchsDiagramm::farbenSetzen() {
     const QPalette& p = palette();
-    const QColor text = p.color(QPalette::WindowText);
-    const QColor linie1 = p.color(QPalette::Highlight);
-    const QColor linie2 = gegenfarbe(linie1);
+    const QColor grund = p.color(QPalette::Base);
+    const QColor text = p.color(QPalette::Text);
+    // The axes' labels take their line's colour: both made readable on the chart.
+    const QColor linie1 = farben::lesbar(p.color(QPalette::Highlight), grund);
+    const QColor linie2 = farben::lesbar(gegenfarbe(p.color(QPalette::Highlight)), grund);
 
-    chart_->setBackgroundBrush(p.color(QPalette::Base));
+    chart_->setBackgroundBrush(grund);
     chart_->setBackgroundPen(Qt::NoPen);
     chart_->legend()->setLabelColor(text);
-    ansicht_->setBackgroundBrush(p.color(QPalette::Base));
+    ansicht_->setBackgroundBrush(grund);
 
     verbrauch_->setPen(QPen(linie1, 2));
     verbrauch_->setColor(linie1);
@@ -196,6 +214,8 @@ void VerbrauchsDiagramm::farbenSetzen() {
     ladeAchse_->setTitleBrush(linie2);
 
     QPalette grau = leer_->palette();
-    grau.setColor(QPalette::WindowText, p.color(QPalette::Disabled, QPalette::WindowText));
+    grau.setColor(QPalette::WindowText,
+                  farben::lesbar(p.color(QPalette::Disabled, QPalette::WindowText),
+                                 p.color(QPalette::Window)));
     leer_->setPalette(grau);
 }

@@ -17,6 +17,7 @@
 #include "control/ladezeit.h"
 #include "core/datumzeit.h"
 #include "cycle/programmlauf.h"
+#include "kit/farben.h"
 #include "kit/langdruckknopf.h"
 #include "kit/urloeffner.h"
 #include "l10n/localization_extension.h"
@@ -140,7 +141,11 @@ TEST_F(KartenTest, LetzterKontaktRotNachFehlgeschlagenerAbfrage) {
     EXPECT_EQ(farbe(), QColor(Qt::black));
     globals::arbeitsdaten->batteryHoleFehler = true;
     karte.neuZeichnen();
-    EXPECT_EQ(farbe(), QColor(Qt::red));
+    // Red, as dark as it needs to be to read on the card.
+    EXPECT_EQ(farbe().hue(), 0);
+    EXPECT_GE(farbe().saturation(), 200);
+    EXPECT_GE(farben::kontrast(farbe(), karte.palette().color(QPalette::Base)),
+              farben::kMindestkontrast);
 
     // On a dark theme the date without an error is drawn in the theme's text colour.
     QPalette dunkel = karte.palette();
