@@ -80,6 +80,44 @@ const Sprache kSprachen[] = {
 constexpr int kSpaltenBreite = 640;
 constexpr int kZweiSpalten = 960;
 constexpr int kKnopf = 56;
+// Air above and below the refresh button in its strip at the column's foot.
+constexpr int kKnopfLuft = 10;
+
+// The card column with a strip at its foot that the floating refresh button
+// sits in: no card scrolls under the button, and the last one ends above it.
+class KartenSpalte : public QScrollArea {
+  public:
+    explicit KartenSpalte(QWidget* parent) : QScrollArea(parent) {
+        setViewportMargins(0, 0, 0, kKnopf + 2 * kKnopfLuft);
+    }
+    // The button, a sibling, follows the column wherever the home screen's
+    // layout puts it (a note above it may come and go).
+    void setzeKnopf(QWidget* knopf) {
+        knopf_ = knopf;
+        legeKnopf();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        legeKnopf();
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QScrollArea::moveEvent(event);
+        legeKnopf();
+    }
+
+  private:
+    void legeKnopf() {
+        if (knopf_ != nullptr) {
+            const QRect r = geometry();
+            knopf_->move(r.right() + 1 - kKnopf - 20, r.bottom() + 1 - kKnopf - kKnopfLuft);
+            knopf_->raise();
+        }
+    }
+
+    QPointer<QWidget> knopf_;
+};
 
 }  // namespace
 
@@ -145,7 +183,7 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     layout->addWidget(titelleiste_);
     layout->addWidget(new Speicheranzeige(this));
 
-    auto* blatt = new QScrollArea(this);
+    auto* blatt = new KartenSpalte(this);
     blatt->setObjectName(QStringLiteral("kartenSpalte"));
     blatt->setWidgetResizable(true);
     blatt->setFrameShape(QFrame::NoFrame);
@@ -155,7 +193,7 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     blatt->setFocusPolicy(Qt::NoFocus);
     auto* inhalt = new QWidget(blatt);
     auto* zeile = new QHBoxLayout(inhalt);
-    zeile->setContentsMargins(10, 10, 10, 10 + kKnopf + 16);  // the last card clears the button
+    zeile->setContentsMargins(10, 10, 10, 10);
     spaltenHalter_ = new QWidget(inhalt);
     spalten_ = new QHBoxLayout(spaltenHalter_);
     spalten_->setContentsMargins(0, 0, 0, 0);
@@ -201,7 +239,7 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
                        " QToolButton:hover { background: #1565c0; }"
                        " QToolButton:focus { border: 3px solid palette(highlighted-text); }")
             .arg(kKnopf / 2));
-    aktualisieren_->raise();
+    blatt->setzeKnopf(aktualisieren_);
     connect(aktualisieren_, &QToolButton::clicked, this, [this] { ohneWarten(aktualisieren()); });
 
     baueMenue();
@@ -249,7 +287,6 @@ void MyHomePage::ordneKarten(int spalten) {
 void MyHomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ordneKarten(width() >= kZweiSpalten ? 2 : 1);
-    aktualisieren_->move(width() - kKnopf - 20, height() - kKnopf - 20);
     aktualisieren_->raise();
 }
 
