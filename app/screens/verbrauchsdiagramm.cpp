@@ -1,7 +1,10 @@
 #include "screens/verbrauchsdiagramm.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -14,6 +17,7 @@
 #include <cmath>
 
 #include "kit/farben.h"
+#include "kit/flusslayout.h"
 #include "l10n/localization_extension.h"
 
 namespace {
@@ -62,7 +66,9 @@ VerbrauchsDiagramm::VerbrauchsDiagramm(QWidget* parent) : QWidget(parent) {
     chart_ = new QChart;
     chart_->setBackgroundRoundness(0);
     chart_->setMargins(QMargins(2, 2, 2, 2));
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    // The legend is drawn below as widgets: the chart's own cuts long names
+    // short on a narrow window, where these wrap onto a second line.
+    chart_->legend()->hide();
 
     verbrauch_ = new QLineSeries(chart_);
     verbrauch_->setName(sp.verbrauchPro100km());
@@ -98,7 +104,6 @@ VerbrauchsDiagramm::VerbrauchsDiagramm(QWidget* parent) : QWidget(parent) {
         a->setTitleFont(klein);
         a->setLabelsFont(klein);
     }
-    chart_->legend()->setFont(klein);
 
     ansicht_ = new QChartView(chart_, this);
     ansicht_->setObjectName(QStringLiteral("verbrauchsAnsicht"));
@@ -111,8 +116,33 @@ VerbrauchsDiagramm::VerbrauchsDiagramm(QWidget* parent) : QWidget(parent) {
     leer_->setAlignment(Qt::AlignCenter);
     leer_->setWordWrap(true);
 
+    auto* seite = new QWidget(this);
+    auto* seitenLayout = new QVBoxLayout(seite);
+    seitenLayout->setContentsMargins(0, 0, 0, 0);
+    seitenLayout->setSpacing(2);
+    seitenLayout->addWidget(ansicht_, 1);
+    auto* legende = new QWidget(seite);
+    legende->setObjectName(QStringLiteral("legende"));
+    auto* fluss = new FlussLayout(legende, 12);
+    fluss->setContentsMargins(4, 0, 4, 2);
+    const std::array<QLineSeries*, 3> reihen{verbrauch_, geladen_, durchschnitt_};
+    for (size_t i = 0; i < reihen.size(); ++i) {
+        auto* eintrag = new QWidget(legende);
+        auto* zeile = new QHBoxLayout(eintrag);
+        zeile->setContentsMargins(0, 0, 0, 0);
+        zeile->setSpacing(4);
+        auto* marke = new QLabel(eintrag);
+        auto* name = new QLabel(eintrag);
+        name->setFont(klein);
+        zeile->addWidget(marke);
+        zeile->addWidget(name);
+        fluss->addWidget(eintrag);
+        legende_[i] = Legendeneintrag{reihen[i], eintrag, marke, name};
+    }
+    seitenLayout->addWidget(legende);
+
     stapel_ = new QStackedWidget(this);
-    stapel_->addWidget(ansicht_);
+    stapel_->addWidget(seite);
     stapel_->addWidget(leer_);
     layout->addWidget(stapel_);
     farbenSetzen();
@@ -128,7 +158,7 @@ void VerbrauchsDiagramm::setzeFahrten(const std::vector<Fahrt>& fahrten) {
         stapel_->setCurrentWidget(leer_);
         return;
     }
-    stapel_->setCurrentWidget(ansicht_);
+    stapel_->setCurrentWidget(ansicht_->parentWidget());
 
     double von =
         reihen_.verbrauch.isEmpty() ? reihen_.geladen.first().x() : reihen_.verbrauch.first().x();
@@ -162,7 +192,10 @@ void VerbrauchsDiagramm::setzeFahrten(const std::vector<Fahrt>& fahrten) {
     verbrauch_->setVisible(!reihen_.verbrauch.isEmpty());
     geladen_->setVisible(!reihen_.geladen.isEmpty());
     durchschnitt_->setVisible(reihen_.durchschnitt.has_value());
-    verbrauchAchse_->setRange(0.0, std::max(hoechstes(reihen_.verbrauch) * kLuft, 1.0));
+    legendeSetzen();
+    // Small values keep a scale of their own; only an all-zero series gets 0 to 1.
+    const double oben = hoechstes(reihen_.verbrauch) * kLuft;
+    verbrauchAchse_->setRange(0.0, oben > 0.0 ? oben : 1.0);
     verbrauchAchse_->applyNiceNumbers();
     verbrauchAchse_->setLabelFormat(zahlenformat(*verbrauchAchse_));
     // The right axis takes the left one's lines with whole steps of its own,
@@ -191,7 +224,6 @@ void VerbrauchsDiagramm::farbenSetzen() {
 
     chart_->setBackgroundBrush(grund);
     chart_->setBackgroundPen(Qt::NoPen);
-    chart_->legend()->setLabelColor(text);
     ansicht_->setBackgroundBrush(grund);
 
     verbrauch_->setPen(QPen(linie1, 2));
@@ -213,9 +245,44 @@ void VerbrauchsDiagramm::farbenSetzen() {
     ladeAchse_->setLabelsColor(linie2);
     ladeAchse_->setTitleBrush(linie2);
 
+    legendeSetzen();
+
     QPalette grau = leer_->palette();
     grau.setColor(QPalette::WindowText,
                   farben::lesbar(p.color(QPalette::Disabled, QPalette::WindowText),
                                  p.color(QPalette::Window)));
     leer_->setPalette(grau);
+}
+
+void VerbrauchsDiagramm::legendeSetzen() {
+    if (legende_[0].eintrag == nullptr) {
+        return;  // a palette change while the constructor still builds
+    }
+    for (const Legendeneintrag& e : legende_) {
+        e.eintrag->setVisible(e.reihe->isVisible());
+        e.name->setText(e.reihe->name());
+        const int seite = e.name->fontMetrics().height() * 2 / 3;
+        QPixmap bild(seite, seite);
+        bild.fill(Qt::transparent);
+        QPainter p(&bild);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(e.reihe->pen().color());
+        if (e.reihe->pen().style() == Qt::SolidLine) {
+            p.drawRoundedRect(QRectF(0, 0, seite, seite), 2, 2);
+        } else {
+            // The dashed average line as a short dash.
+            p.drawRect(QRectF(0, seite / 2.0 - 1, seite, 2));
+        }
+        p.end();
+        e.marke->setPixmap(bild);
+    }
+}
+
+QList<QLabel*> VerbrauchsDiagramm::legendenNamen() const {
+    QList<QLabel*> namen;
+    for (const Legendeneintrag& e : legende_) {
+        namen.append(e.name);
+    }
+    return namen;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "records/fahrt.h"
@@ -31,6 +32,9 @@ class VerbrauchsDiagramm : public QWidget {
     QLineSeries* verbrauchsLinie() const { return verbrauch_; }
     QLineSeries* ladeLinie() const { return geladen_; }
     QLineSeries* durchschnittsLinie() const { return durchschnitt_; }
+    // The legend's names, one label per series in the order above; hidden
+    // with their series.
+    QList<QLabel*> legendenNamen() const;
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -39,6 +43,15 @@ class VerbrauchsDiagramm : public QWidget {
     // The chart draws with colours of its own; they follow the palette, so a
     // dark desktop gets light lines on a dark ground.
     void farbenSetzen();
+    void legendeSetzen();
+
+    // One entry of the legend: the series' colour and its name.
+    struct Legendeneintrag {
+        QLineSeries* reihe;
+        QWidget* eintrag;
+        QLabel* marke;
+        QLabel* name;
+    };
 
     VerbrauchsReihen reihen_;
     QStackedWidget* stapel_;
@@ -51,4 +64,5 @@ class VerbrauchsDiagramm : public QWidget {
     QDateTimeAxis* zeitAchse_;
     QValueAxis* verbrauchAchse_;
     QValueAxis* ladeAchse_;
+    std::array<Legendeneintrag, 3> legende_{};
 };

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
-#include <QtCharts/QLegend>
 #include <QtCharts/QValueAxis>
 #include <functional>
 #include <map>
@@ -291,7 +290,7 @@ TEST_P(FarbenTest, DialogDerAbfragepauseIstLesbar) {
     EXPECT_GE(gemessen, 3);
 }
 
-// The chart's texts are drawn in the scene, not by widgets: their colours
+// The chart's axes are drawn in the scene, not by widgets: their colours
 // against the chart's own background.
 TEST_P(FarbenTest, DiagrammAchsenUndLegendeLesbar) {
     auto app = fenster(QStringLiteral("/FahrtTabelle"));
@@ -310,7 +309,6 @@ TEST_P(FarbenTest, DiagrammAchsenUndLegendeLesbar) {
         pruefe(QStringLiteral("axis labels ") + achse->titleText(), achse->labelsBrush().color());
         pruefe(QStringLiteral("axis title ") + achse->titleText(), achse->titleBrush().color());
     }
-    pruefe(QStringLiteral("legend"), chart->legend()->labelColor());
     EXPECT_FALSE(chart->axes().isEmpty());
     EXPECT_TRUE(schwach.empty()) << bericht(schwach);
 }

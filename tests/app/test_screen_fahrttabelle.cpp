@@ -14,6 +14,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -333,6 +334,37 @@ double helligkeitsabstand(const QColor& a, const QColor& b) {
     return std::abs(a.lightnessF() - b.lightnessF());
 }
 
+// The left axis's labels, as the chart writes them from its format.
+QStringList achsenBeschriftung(const QValueAxis& achse) {
+    QStringList l;
+    const double schritt = (achse.max() - achse.min()) / (achse.tickCount() - 1);
+    for (int i = 0; i < achse.tickCount(); ++i) {
+        l.append(QString::asprintf(achse.labelFormat().toLatin1().constData(),
+                                   achse.min() + i * schritt));
+    }
+    return l;
+}
+
+TEST_F(FahrtTabelleTest, AchseMitSovielStellenWieIhreSchritteBrauchen) {
+    struct Fall {
+        double verbrauch;
+        const char* format;
+    };
+    // Tiny consumptions once read "0 0 0 1 1 1"; usual ones need no decimals.
+    for (const Fall& f : {Fall{0.3, "%.1f"}, Fall{0.04, "%.2f"}, Fall{15.5, "%.0f"}}) {
+        VerbrauchsDiagramm d;
+        d.setzeFahrten({fahrt(QDate(2024, 5, 2), 12100, 100, 10.0, f.verbrauch),
+                        fahrt(QDate(2024, 5, 1), 12000, 100, 10.0, f.verbrauch / 2)});
+        const auto* achse = qobject_cast<QValueAxis*>(d.diagramm()->axes(Qt::Vertical).first());
+        ASSERT_NE(achse, nullptr);
+        EXPECT_EQ(achse->labelFormat().toStdString(), f.format) << f.verbrauch;
+        const QStringList beschriftung = achsenBeschriftung(*achse);
+        EXPECT_EQ(QSet<QString>(beschriftung.begin(), beschriftung.end()).size(),
+                  beschriftung.size())
+            << beschriftung.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(FahrtTabelleTest, DiagrammFarbenFolgenHellemUndDunklemThema) {
     QPalette dunkel;
     dunkel.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
@@ -347,7 +379,10 @@ TEST_F(FahrtTabelleTest, DiagrammFarbenFolgenHellemUndDunklemThema) {
         d.setzeFahrten(globals::statistik->fahrtListe);
         const QColor grund = d.diagramm()->backgroundBrush().color();
         EXPECT_EQ(grund, thema.color(QPalette::Base));
-        EXPECT_EQ(d.diagramm()->legend()->labelColor(), thema.color(QPalette::WindowText));
+        for (const QLabel* name : d.legendenNamen()) {
+            EXPECT_EQ(name->palette().color(name->foregroundRole()),
+                      thema.color(QPalette::WindowText));
+        }
         for (const QLineSeries* s : {d.verbrauchsLinie(), d.ladeLinie(), d.durchschnittsLinie()}) {
             EXPECT_GT(helligkeitsabstand(s->pen().color(), grund), 0.25) << s->name().toStdString();
         }
