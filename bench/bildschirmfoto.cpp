@@ -8,7 +8,6 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QStandardPaths>
-#include <QStyleFactory>
 #include <QTimer>
 #include <memory>
 
@@ -17,6 +16,7 @@
 #include "cycle/sequenzen.h"
 #include "kit/farben.h"
 #include "kit/navigator.h"
+#include "kit/stil.h"
 #include "shell/myapp.h"
 #include "state/globals.h"
 #include "store/ladedaten.h"
@@ -49,7 +49,7 @@ void popupOeffnen(QWidget* bildschirm, const QString& extra) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new Stil);
     const QString route = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString extra = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (extra == QLatin1String("dunkel")) {

@@ -13,14 +13,14 @@ double linear(double kanal) {
 
 // `farbe` moved in lightness in steps towards `ziel` (black or white) until
 // it reaches the contrast with `gegen`; `ziel` itself if no step does.
-QColor schiebe(const QColor& farbe, const QColor& gegen, const QColor& ziel) {
+QColor schiebe(const QColor& farbe, const QColor& gegen, const QColor& ziel, double mindestens) {
     for (int schritt = 1; schritt <= 20; ++schritt) {
         const double t = schritt / 20.0;
         const QColor c = QColor::fromRgbF(
             static_cast<float>(farbe.redF() + (ziel.redF() - farbe.redF()) * t),
             static_cast<float>(farbe.greenF() + (ziel.greenF() - farbe.greenF()) * t),
             static_cast<float>(farbe.blueF() + (ziel.blueF() - farbe.blueF()) * t));
-        if (kontrast(c, gegen) >= kMindestkontrast) {
+        if (kontrast(c, gegen) >= mindestens) {
             return c;
         }
     }
@@ -40,13 +40,13 @@ double kontrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor lesbar(const QColor& schrift, const QColor& grund) {
-    if (kontrast(schrift, grund) >= kMindestkontrast) {
+QColor lesbar(const QColor& schrift, const QColor& grund, double mindestens) {
+    if (kontrast(schrift, grund) >= mindestens) {
         return schrift;
     }
     // Against a dark background only lighter text can reach the contrast.
     const bool grundHell = leuchtdichte(grund) > 0.18;
-    return schiebe(schrift, grund, grundHell ? QColor(Qt::black) : QColor(Qt::white));
+    return schiebe(schrift, grund, grundHell ? QColor(Qt::black) : QColor(Qt::white), mindestens);
 }
 
 Akzent akzent(const QPalette& palette) {
@@ -56,7 +56,9 @@ Akzent akzent(const QPalette& palette) {
         return {grund, schrift};
     }
     const bool schriftHell = leuchtdichte(schrift) > 0.18;
-    return {schiebe(grund, schrift, schriftHell ? QColor(Qt::black) : QColor(Qt::white)), schrift};
+    return {schiebe(grund, schrift, schriftHell ? QColor(Qt::black) : QColor(Qt::white),
+                    kMindestkontrast),
+            schrift};
 }
 
 QString wahlknopfStil(const QPalette& palette, bool gewaehlt) {

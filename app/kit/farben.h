@@ -12,6 +12,9 @@ namespace farben {
 // The smallest contrast between a text and its background (WCAG 2, level AA
 // for normal text).
 constexpr double kMindestkontrast = 4.5;
+// The smallest contrast of a control's outline against what surrounds it
+// (WCAG 2, non-text contrast).
+constexpr double kMindestkontrastRand = 3.0;
 
 // Relative luminance of a colour (WCAG 2), 0 for black to 1 for white.
 double leuchtdichte(const QColor& farbe);
@@ -21,7 +24,7 @@ double kontrast(const QColor& a, const QColor& b);
 // `schrift` itself when it reads on `grund`, otherwise `schrift` moved in
 // lightness away from `grund` (towards black on light, white on dark) until
 // it does; keeps its hue, so a red warning stays red.
-QColor lesbar(const QColor& schrift, const QColor& grund);
+QColor lesbar(const QColor& schrift, const QColor& grund, double mindestens = kMindestkontrast);
 
 // An accent background for a selected chip or button and its text: the
 // palette's highlight, darkened or lightened until the highlighted text reads

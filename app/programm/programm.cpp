@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QStyleFactory>
 #include <memory>
 
 #include "core/ausgabe.h"
 #include "cycle/programmlauf.h"
+#include "kit/stil.h"
 #include "server/mongodb.h"
 #include "shell/myapp.h"
 #include "shell/neustart.h"
@@ -34,7 +34,7 @@ int fenster(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
     QApplication app(argc, argv);
     richteProgrammEin(vorgaben);
     if (!eigenerStil) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new Stil);
     }
 
     // Before anything is read or sent: a second instance on the same store

@@ -63,7 +63,8 @@ FormFahrtTabelle::FormFahrtTabelle(QWidget* parent)
     layout->addLayout(rand, 1);
 
     auto* innen = new QVBoxLayout(tafel);
-    innen->setContentsMargins(12, 12, 12, 12);
+    // Narrow sides: at 480 px the five columns then fit without scrolling.
+    innen->setContentsMargins(6, 12, 6, 12);
     innen->setSpacing(10);
     auto* knoepfe = new QHBoxLayout;
     knoepfe->setSpacing(8);

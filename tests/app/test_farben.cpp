@@ -23,6 +23,7 @@
 #include "cards/card_daciaserverabfrage.h"
 #include "kit/farben.h"
 #include "kit/navigator.h"
+#include "kit/stil.h"
 #include "oberflaeche.h"
 #include "screens/verbrauchsdiagramm.h"
 #include "shell/myapp.h"
@@ -214,7 +215,8 @@ class FarbenTest : public OberflaechenTest, public ::testing::WithParamInterface
     void SetUp() override {
         OberflaechenTest::SetUp();
         stil_ = QApplication::style()->name();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // The program's own style, as it runs.
+        QApplication::setStyle(new Stil);
         QApplication::setPalette(dunkel() ? farben::dunklePalette()
                                           : QApplication::style()->standardPalette());
         globals::config->sprache = QStringLiteral("de");

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "kit/navigator.h"
+#include "kit/stil.h"
 #include "oberflaeche.h"
 #include "screens/form_fahrttabelle.h"
 #include "shell/myapp.h"
@@ -86,7 +87,8 @@ class PlatzTest : public OberflaechenTest,
     void SetUp() override {
         OberflaechenTest::SetUp();
         stil_ = QApplication::style()->name();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // The program's own style, as it runs.
+        QApplication::setStyle(new Stil);
         globals::config->sprache = QString::fromLatin1(std::get<0>(GetParam()));
         sprache(globals::config->sprache);
         Statistik& s = *globals::statistik;
