@@ -7,10 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -21,12 +19,9 @@
 
 #include "cards/card_akkuanzeige.h"
 #include "cards/card_daciaserverabfrage.h"
+#include "fensteransicht.h"
 #include "kit/farben.h"
-#include "kit/navigator.h"
-#include "kit/stil.h"
-#include "oberflaeche.h"
 #include "screens/verbrauchsdiagramm.h"
-#include "shell/myapp.h"
 #include "shell/myhomepage.h"
 
 namespace {
@@ -210,50 +205,24 @@ std::string bericht(const std::vector<Befund>& befunde) {
     return s;
 }
 
-class FarbenTest : public OberflaechenTest, public ::testing::WithParamInterface<bool> {
+class FarbenTest : public FensterAnsichtTest, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
-        OberflaechenTest::SetUp();
-        stil_ = QApplication::style()->name();
-        // The program's own style, as it runs.
-        QApplication::setStyle(new Stil);
+        FensterAnsichtTest::SetUp();
         QApplication::setPalette(dunkel() ? farben::dunklePalette()
                                           : QApplication::style()->standardPalette());
         globals::config->sprache = QStringLiteral("de");
         globals::autoInfos->batteryStatus.batteryLevel = 62;
         globals::autoInfos->batteryStatus.plugStatus = 1;
         globals::ladeKlimaKonfig->charging = true;
-        Statistik& s = *globals::statistik;
-        s.fahrtListe.clear();
-        for (int i = 0; i < 12; ++i) {
-            s.fahrtListe.push_back(Fahrt{QDateTime(QDate(2026, 3, 9).addDays(-4 * i), QTime(8, 0)),
-                                         23480 - 90 * i, 90, 14.0 + i % 3, 15.5 + i % 4});
-        }
-    }
-    void TearDown() override {
-        OberflaechenTest::TearDown();
-        QApplication::setStyle(QStyleFactory::create(stil_));
-        QApplication::setPalette(QApplication::style()->standardPalette());
+        fahrten(12, 23480, 90, 14.0, 15.5);
     }
     static bool dunkel() { return GetParam(); }
 
-    // The window on the home screen or on one screen, tall enough that no card
-    // is scrolled away.
+    // Tall enough that no card is scrolled away.
     static std::unique_ptr<MyApp> fenster(const QString& route) {
-        auto app = std::make_unique<MyApp>();
-        app->fenster()->resize(480, 2000);
-        app->fenster()->show();
-        if (!route.isEmpty()) {
-            ohneWartenAufNutzer([](Navigator* n, QString r) -> QCoro::Task<> {
-                auto task = n->push(r);
-                co_await std::move(task);
-            }(app->navigator(), route));
-        }
-        QApplication::processEvents();
-        return app;
+        return FensterAnsichtTest::fenster(route, QSize(480, 2000));
     }
-
-    QString stil_;
 };
 
 TEST_P(FarbenTest, JederTextJederKarteUndJedesBildschirmsIstLesbar) {

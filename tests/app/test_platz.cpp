@@ -6,22 +6,17 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
-#include "kit/navigator.h"
-#include "kit/stil.h"
-#include "oberflaeche.h"
+#include "fensteransicht.h"
 #include "screens/form_fahrttabelle.h"
-#include "shell/myapp.h"
 #include "shell/myhomepage.h"
 
 void PrintTo(const QString& s, std::ostream* os) {
@@ -81,45 +76,20 @@ QString abgeschnitten(const QWidget* w) {
     return {};
 }
 
-class PlatzTest : public OberflaechenTest,
+class PlatzTest : public FensterAnsichtTest,
                   public ::testing::WithParamInterface<std::tuple<const char*, Groesse>> {
   protected:
     void SetUp() override {
-        OberflaechenTest::SetUp();
-        stil_ = QApplication::style()->name();
-        // The program's own style, as it runs.
-        QApplication::setStyle(new Stil);
+        FensterAnsichtTest::SetUp();
         globals::config->sprache = QString::fromLatin1(std::get<0>(GetParam()));
         sprache(globals::config->sprache);
-        Statistik& s = *globals::statistik;
-        s.fahrtListe.clear();
         // Figures as wide as a long-used car has them.
-        for (int i = 0; i < 30; ++i) {
-            s.fahrtListe.push_back(Fahrt{QDateTime(QDate(2026, 3, 9).addDays(-4 * i), QTime(8, 0)),
-                                         123480 - 190 * i, 190, 34.25 + i % 3, 17.85 + i % 4});
-        }
-    }
-    void TearDown() override {
-        OberflaechenTest::TearDown();
-        QApplication::setStyle(QStyleFactory::create(stil_));
+        fahrten(30, 123480, 190, 34.25, 17.85);
     }
 
     static std::unique_ptr<MyApp> fenster(const QString& route) {
         const Groesse g = std::get<1>(GetParam());
-        auto app = std::make_unique<MyApp>();
-        app->fenster()->resize(g.breite, g.hoehe);
-        app->fenster()->show();
-        if (!route.isEmpty()) {
-            ohneWartenAufNutzer([](Navigator* n, QString r) -> QCoro::Task<> {
-                auto task = n->push(r);
-                co_await std::move(task);
-            }(app->navigator(), route));
-        }
-        // The layouts and the table's columns settle in posted events.
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-        }
-        return app;
+        return FensterAnsichtTest::fenster(route, QSize(g.breite, g.hoehe));
     }
 
     // Every visible text of the window that lacks room.
@@ -132,8 +102,6 @@ class PlatzTest : public OberflaechenTest,
         }
         return fehler;
     }
-
-    QString stil_;
 };
 
 TEST_P(PlatzTest, FensterBehaeltSeineGroesse) {
