@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <memory>
 
@@ -53,7 +54,10 @@ int main(int argc, char* argv[]) {
     const QString route = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString extra = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (extra == QLatin1String("dunkel")) {
-        QApplication::setPalette(farben::dunklePalette());
+        // Polished by the style, as Qt does with a desktop theme's palette.
+        QPalette dunkel = farben::dunklePalette();
+        QApplication::style()->polish(dunkel);
+        QApplication::setPalette(dunkel);
     }
 
     std::unique_ptr<MyApp> anwendung;

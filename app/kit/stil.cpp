@@ -23,6 +23,15 @@ Option mitRand(const Option& option) {
 
 Stil::Stil() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+void Stil::polish(QPalette& palette) {
+    QProxyStyle::polish(palette);
+    for (const auto gruppe : {QPalette::Active, QPalette::Inactive}) {
+        QPalette nur = palette;
+        nur.setCurrentColorGroup(gruppe);
+        palette.setColor(gruppe, QPalette::Highlight, farben::akzent(nur).grund);
+    }
+}
+
 void Stil::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                          const QWidget* widget) const {
     if (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) {

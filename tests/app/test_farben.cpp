@@ -20,7 +20,9 @@
 #include "cards/card_akkuanzeige.h"
 #include "cards/card_daciaserverabfrage.h"
 #include "fensteransicht.h"
+#include "kit/dialoge.h"
 #include "kit/farben.h"
+#include "kit/zahldialog.h"
 #include "screens/verbrauchsdiagramm.h"
 #include "shell/myhomepage.h"
 
@@ -209,8 +211,11 @@ class FarbenTest : public FensterAnsichtTest, public ::testing::WithParamInterfa
   protected:
     void SetUp() override {
         FensterAnsichtTest::SetUp();
-        QApplication::setPalette(dunkel() ? farben::dunklePalette()
-                                          : QApplication::style()->standardPalette());
+        // A desktop theme's palette, polished by the style as Qt does with it.
+        QPalette thema =
+            dunkel() ? farben::dunklePalette() : QApplication::style()->standardPalette();
+        QApplication::style()->polish(thema);
+        QApplication::setPalette(thema);
         globals::config->sprache = QStringLiteral("de");
         globals::autoInfos->batteryStatus.batteryLevel = 62;
         globals::autoInfos->batteryStatus.plugStatus = 1;
@@ -250,15 +255,33 @@ TEST_P(FarbenTest, JederTextJederKarteUndJedesBildschirmsIstLesbar) {
     }
 }
 
-TEST_P(FarbenTest, DialogDerAbfragepauseIstLesbar) {
+TEST_P(FarbenTest, DialogeSindLesbar) {
     auto app = fenster({});
-    auto* dialog = new StundenDialog(app->fenster());
-    dialog->show();
+    auto* stunden = new StundenDialog(app->fenster());
+    stunden->show();
+    // A refused value: the field marks the old one in red.
+    auto* zahl =
+        new ZahlDialog(app->fenster(), QStringLiteral("Beschriftung ändern"), {},
+                       QStringLiteral("85"), 3, QStringLiteral("OK"), QStringLiteral("Abbrechen"),
+                       true, [](const QString& t) { return t.toInt() <= 100; });
+    zahl->feld()->setText(QStringLiteral("101"));
+    zahl->accept();
+    zahl->feld()->deselect();
+    zahl->show();
+    ohneWartenAufNutzer([](QWidget* w) -> QCoro::Task<> {
+        auto task = showConfirmationDialog(w);
+        co_await std::move(task);
+    }(app->fenster()));
     QApplication::processEvents();
-    int gemessen = 0;
-    const std::vector<Befund> schwach = zuSchwach(dialog, gemessen);
-    EXPECT_TRUE(schwach.empty()) << bericht(schwach);
-    EXPECT_GE(gemessen, 3);
+    QDialog* frage = offenerDialog(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(frage, nullptr);
+    for (QDialog* dialog : {static_cast<QDialog*>(stunden), static_cast<QDialog*>(zahl), frage}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        int gemessen = 0;
+        const std::vector<Befund> schwach = zuSchwach(dialog, gemessen);
+        EXPECT_TRUE(schwach.empty()) << bericht(schwach);
+        EXPECT_GE(gemessen, 2);
+    }
 }
 
 // The chart's axes are drawn in the scene, not by widgets: their colours
