@@ -1,5 +1,7 @@
 #include "kit/farben.h"
 
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +75,16 @@ QString wahlknopfStil(const QPalette& palette, bool gewaehlt) {
                           " border-radius: 4px; padding: 6px; }"
                           " QPushButton:focus { border: 2px solid %1; }")
                           .arg(a.grund.name());
+}
+
+void lesbaresWochenende(QCalendarWidget* kalender) {
+    const QColor rot =
+        lesbar(QColor(Qt::red), kalender->palette().color(QPalette::Base), kMindestkontrast);
+    for (const Qt::DayOfWeek tag : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat format = kalender->weekdayTextFormat(tag);
+        format.setForeground(rot);
+        kalender->setWeekdayTextFormat(tag, format);
+    }
 }
 
 QPalette dunklePalette() {

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QString>
 
+class QCalendarWidget;
+
 namespace farben {
 
 // The smallest contrast between a text and its background (WCAG 2, level AA
@@ -40,6 +42,10 @@ Akzent akzent(const QPalette& palette);
 // alike by every style (a style's own "checked" shading would change the
 // accent's contrast).
 QString wahlknopfStil(const QPalette& palette, bool gewaehlt);
+
+// The calendar's weekend days in a red that reads on its field (Qt's own
+// pure red reaches only 4:1 on white).
+void lesbaresWochenende(QCalendarWidget* kalender);
 
 // The colours a dark desktop theme hands to Qt (for the screenshots and the
 // contrast test; the program itself takes the desktop's palette).

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/datumzeit.h"
 #include "kit/bildschirmkarte.h"
+#include "kit/farben.h"
 #include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
 
@@ -26,6 +27,7 @@ FormDateTimeSet::FormDateTimeSet(QWidget* parent) : Bildschirm(parent) {
     datumZeit_->setObjectName(QStringLiteral("datumZeit"));
     datumZeit_->setDisplayFormat(QString::fromLatin1(datumzeit::datum));
     datumZeit_->setCalendarPopup(true);
+    farben::lesbaresWochenende(datumZeit_->calendarWidget());
     datumZeit_->setDateTime(jetzt());
     tafel->inhalt()->addWidget(datumZeit_);
 

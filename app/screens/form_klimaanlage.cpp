@@ -15,6 +15,7 @@
 #include "core/datumzeit.h"
 #include "cycle/stand.h"
 #include "kit/bildschirmkarte.h"
+#include "kit/farben.h"
 #include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
 
@@ -48,6 +49,7 @@ FormKlimaanlage::FormKlimaanlage(QWidget* parent)
     datumZeit_->setObjectName(QStringLiteral("klimaDatumZeit"));
     datumZeit_->setDisplayFormat(QString::fromLatin1(datumzeit::datum));
     datumZeit_->setCalendarPopup(true);
+    farben::lesbaresWochenende(datumZeit_->calendarWidget());
     datumZeit_->setAccessibleName(sp.klimaDatumZeit());
     datumZeit_->setDateTime(jetzt());
     // Only a turn of the picker sets the programme time.

@@ -16,6 +16,7 @@
 #include "cycle/programmlauf.h"
 #include "cycle/stand.h"
 #include "kit/bildschirmkarte.h"
+#include "kit/farben.h"
 #include "kit/titelleiste.h"
 #include "l10n/localization_extension.h"
 
@@ -135,6 +136,7 @@ FormLadeprogramm::FormLadeprogramm(QWidget* parent)
     datumZeit_->setObjectName(QStringLiteral("ladenDatumZeit"));
     datumZeit_->setDisplayFormat(QString::fromLatin1(datumzeit::datum));
     datumZeit_->setCalendarPopup(true);
+    farben::lesbaresWochenende(datumZeit_->calendarWidget());
     datumZeit_->setAccessibleName(QStringLiteral("Lade-Datum/Zeit"));
     datumZeit_->setDateTime(_localLadeKlimaKonfig->ladenDatumZeit.isValid()
                                 ? _localLadeKlimaKonfig->ladenDatumZeit

@@ -4,7 +4,9 @@
 // colour under it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -281,6 +283,25 @@ TEST_P(FarbenTest, DialogeSindLesbar) {
         const std::vector<Befund> schwach = zuSchwach(dialog, gemessen);
         EXPECT_TRUE(schwach.empty()) << bericht(schwach);
         EXPECT_GE(gemessen, 2);
+    }
+}
+
+// The calendars' weekend days are drawn by the calendar's own view: their
+// format against the calendar's field.
+TEST_P(FarbenTest, KalenderWochenendeLesbar) {
+    for (const char* route : {"/FormLadeprogramm", "/FormKlimaanlage", "/FormDateTimeSet"}) {
+        SCOPED_TRACE(route);
+        auto app = fenster(QString::fromLatin1(route));
+        auto* feld = app->fenster()->findChild<QDateTimeEdit*>();
+        ASSERT_NE(feld, nullptr);
+        QCalendarWidget* kalender = feld->calendarWidget();
+        ASSERT_NE(kalender, nullptr);
+        const QColor grund = kalender->palette().color(QPalette::Base);
+        for (const Qt::DayOfWeek tag : {Qt::Saturday, Qt::Sunday}) {
+            const QColor farbe = kalender->weekdayTextFormat(tag).foreground().color();
+            EXPECT_GE(farben::kontrast(farbe, grund), farben::kMindestkontrast)
+                << farbe.name().toStdString() << " on " << grund.name().toStdString();
+        }
     }
 }
 
