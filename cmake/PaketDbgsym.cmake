@@ -35,12 +35,14 @@ foreach(ddeb IN LISTS CPACK_PACKAGE_FILES)
   file(MAKE_DIRECTORY "${baum}/usr/share/doc")
   file(CREATE_LINK "${hauptpaket}" "${baum}/usr/share/doc/${hauptpaket}-dbgsym" SYMBOLIC)
 
-  # Every file by its path in the package, in a stable order.
+  # Every file by its path in the package, in a stable order. The symbols
+  # keep the mode of the programs they came from; they are data.
   file(GLOB_RECURSE dateien LIST_DIRECTORIES false RELATIVE "${baum}" "${baum}/usr/*")
   list(SORT dateien)
   set(summen "")
   foreach(datei IN LISTS dateien)
     if(NOT IS_SYMLINK "${baum}/${datei}")
+      file(CHMOD "${baum}/${datei}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
       file(MD5 "${baum}/${datei}" summe)
       string(APPEND summen "${summe}  ${datei}\n")
     endif()
