@@ -153,14 +153,16 @@ std::optional<QString> frage(std::FILE* ein, bool terminal, const Frage& f, bool
         if (terminal) {
             const QString vorgabe =
                 f.bisher.isEmpty() ? QString() : QStringLiteral(" [") + f.bisher + QLatin1Char(']');
-            schreibe(stderr, f.etikett + vorgabe + QStringLiteral(": "));
+            // The echo goes off before the question shows: nothing typed
+            // after it is ever shown.
+            std::optional<OhneEcho> ohneEcho;
             if (f.verdeckt) {
-                const OhneEcho ohneEcho(::fileno(ein));
-                gelesen = liesZeile(ein, zeile);
-            } else {
-                gelesen = liesZeile(ein, zeile);
+                ohneEcho.emplace(::fileno(ein));
             }
+            schreibe(stderr, f.etikett + vorgabe + QStringLiteral(": "));
+            gelesen = liesZeile(ein, zeile);
             if (f.verdeckt) {
+                ohneEcho.reset();
                 // The Enter the terminal did not show.
                 schreibe(stderr, QStringLiteral("\n"));
             }

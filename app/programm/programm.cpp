@@ -67,7 +67,11 @@ std::optional<int> zweiterStart(const QString& dokumente) {
                              : sp.laeuftOhneAntwort();
     diagnose(text);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QMessageBox::information(nullptr, QStringLiteral("Kelvaro"), text);
+        QMessageBox meldung(QMessageBox::Information, QStringLiteral("Kelvaro"), text,
+                            QMessageBox::Ok);
+        // The command that stops the service, to copy.
+        meldung.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        meldung.exec();
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QLabel>
 #include <QMainWindow>
@@ -508,6 +509,8 @@ TEST_F(TrayTest, ZweiterStartHoltDasFensterAusDemTray) {
     Uebergabestelle stelle(dir.path(), Laufart::fenster, *lauf_);
     stelle.setzeZeigen([this](const QString& aktivierung) { app_->fensterZeigen(aktivierung); });
     ASSERT_TRUE(stelle.oeffnen());
+    EXPECT_EQ(QFileInfo(uebergabeAdresse(dir.path())).permissions() & 0x0077, 0)
+        << "the socket is its owner's alone";
     // The second start blocks; here it runs beside this loop.
     const auto frage = [this](Json anfrage) {
         QFuture<std::optional<Json>> antwort = QtConcurrent::run(

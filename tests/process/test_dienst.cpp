@@ -211,8 +211,20 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
     EXPECT_TRUE(aus.startsWith(QStringLiteral("battery: 62 %\n"))) << aus.toStdString();
     EXPECT_TRUE(aus.contains(QStringLiteral("\nlimit: 85 %\n"))) << aus.toStdString();
 
-    EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--headless")}), 1);
-    EXPECT_TRUE(fehler.contains(QStringLiteral("läuft bereits"))) << fehler.toStdString();
+    // A second service never runs beside the first: it waits for it, and a
+    // signal while it waits ends it with status 0.
+    QProcess& zweiter = starte(QStringLiteral(KELVARO_PROGRAMM), {QStringLiteral("--headless")});
+    QString zweiterFehler;
+    ASSERT_TRUE(warteBis([&] {
+        zweiterFehler += QString::fromUtf8(zweiter.readAllStandardError());
+        return zweiterFehler.contains(QStringLiteral("another Kelvaro service runs on ")) &&
+               zweiterFehler.contains(QStringLiteral("waiting until it ends"));
+    })) << zweiterFehler.toStdString();
+    ::kill(pid_t(zweiter.processId()), SIGTERM);
+    ASSERT_TRUE(beendet(zweiter));
+    zweiterFehler += QString::fromUtf8(zweiter.readAllStandardError());
+    EXPECT_EQ(zweiter.exitCode(), 0) << zweiterFehler.toStdString();
+    EXPECT_FALSE(zweiterFehler.contains(QStringLiteral("running without a window")));
 
     ::kill(pid_t(dienst.processId()), SIGTERM);
     ASSERT_TRUE(beendet(dienst));

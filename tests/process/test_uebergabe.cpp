@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <functional>
 #include <iostream>
@@ -100,6 +101,22 @@ class Uebergabe : public Dienst {
             ms);
     }
 
+    // Until the program holding the store answers a second start: its
+    // socket in the runtime folder takes a connection.
+    bool antwortBereit() {
+        return warteBis([this] {
+            for (const QString& name :
+                 QDir(laufzeit).entryList({QStringLiteral("kelvaro-*")}, QDir::System)) {
+                QLocalSocket s;
+                s.connectToServer(QDir(laufzeit).filePath(name));
+                if (s.waitForConnected(100)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
     static DaciaAnmeldedaten gespeichert() {
         DBservice::schliessen();
         return DBservice::lies<DaciaAnmeldedaten>(sammlungen::DaciaAnmeldedatenDB);
@@ -179,10 +196,7 @@ TEST_P(AnmeldungDaneben, DasLaufendeProgrammPrueftUndSpeichert) {
                                 : starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER),
                                          {QStringLiteral("--headless")});
     QString gesagt;
-    if (!fenster) {
-        ASSERT_TRUE(sagt(laufend, gesagt, QStringLiteral("running without a window")))
-            << gesagt.toStdString();
-    }
+    ASSERT_TRUE(antwortBereit());
     const int logins = sim->journal().count(Endpoint::Login);
 
     EXPECT_EQ(anmelden(eingabe(QStringLiteral("Falsch-99"))), 1);
@@ -278,6 +292,7 @@ TEST_F(Uebergabe, AmTerminalBleibtDasPasswortUnsichtbar) {
 // window started beside the service says so in the settings' language.
 TEST_F(Uebergabe, ZweiterFensterstart) {
     QProcess& erstes = starte(QStringLiteral(KELVARO_PRUEFLING), {}, true);
+    ASSERT_TRUE(antwortBereit());
     QProcess& zweites = starte(QStringLiteral(KELVARO_PRUEFLING), {}, true);
     ASSERT_TRUE(beendet(zweites));
     EXPECT_EQ(zweites.exitCode(), 0) << zweites.readAllStandardError().toStdString();
@@ -295,6 +310,7 @@ TEST_F(Uebergabe, ZweiterFensterstart) {
         starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
     QString vomDienst;
     ASSERT_TRUE(sagt(dienst, vomDienst, QStringLiteral("running without a window")));
+    ASSERT_TRUE(antwortBereit());
     QProcess& daneben = starte(QStringLiteral(KELVARO_PRUEFLING), {}, true);
     ASSERT_TRUE(beendet(daneben));
     const QString text = QString::fromUtf8(daneben.readAllStandardError());
@@ -310,6 +326,7 @@ TEST_F(Uebergabe, ZweiterFensterstart) {
 // it with status 0.
 TEST_F(Uebergabe, DienstWartetAufDasFensterUndUebernimmt) {
     QProcess& fenster = starte(QStringLiteral(KELVARO_PRUEFLING), {}, true);
+    ASSERT_TRUE(antwortBereit());
     QProcess& dienst =
         starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
     QString gesagt;
@@ -339,6 +356,7 @@ TEST_F(Uebergabe, DienstWartetAufDasFensterUndUebernimmt) {
 
     // Ended while it waits: status 0, nothing for systemd to restart.
     QProcess& fenster2 = starte(QStringLiteral(KELVARO_PRUEFLING), {}, true);
+    ASSERT_TRUE(antwortBereit());
     QProcess& wartend =
         starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
     QString gesagt2;
