@@ -180,6 +180,7 @@ void Uebergabestelle::lies(QLocalSocket* v) {
     const std::optional<QByteArray> zeile = zeileVon(*v, kaputt);
     if (kaputt) {
         v->abort();
+        v->deleteLater();
         return;
     }
     if (!zeile) {

@@ -535,7 +535,11 @@ TEST_F(TrayTest, ZweiterStartHoltDasFensterAusDemTray) {
     EXPECT_FALSE(frage(Json{{"anfrage", std::string(20000, 'x')}})) << "an overlong line";
     stelle.schliessen();
     EXPECT_FALSE(QFile::exists(uebergabeAdresse(dir.path()))) << "the socket goes with it";
-    qputenv("XDG_RUNTIME_DIR", vorher);
+    if (vorher.isEmpty()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", vorher);
+    }
 }
 
 // Quit ends the event loop although closing the window only hides it. Last

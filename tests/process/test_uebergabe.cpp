@@ -137,6 +137,7 @@ struct Fall {
     const char* name;
     QByteArray ein;
     bool cloudDa;
+    bool kontaktAus;  // the contact mode lets no request out
     int status;
     const char* aus;     // all of standard output
     const char* fehler;  // a piece of standard error
@@ -150,6 +151,11 @@ TEST_P(AnmeldungAllein, SagtWasDieMaskeSagt) {
     const Fall& f = GetParam();
     if (!f.cloudDa) {
         sim.reset();
+    }
+    if (f.kontaktAus) {
+        Config c = DBservice::lies<Config>(sammlungen::ConfigDB);
+        c.daciaKontaktMode = DaciaKontaktMode::Aus;
+        DBservice::schreibe(sammlungen::ConfigDB, c);
     }
     const DaciaAnmeldedaten vorher = gespeichert();
     EXPECT_EQ(anmelden(f.ein), f.status) << fehler.toStdString();
@@ -173,17 +179,19 @@ TEST_P(AnmeldungAllein, SagtWasDieMaskeSagt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, AnmeldungAllein,
-    ::testing::Values(Fall{"Erfolg", eingabe(kPasswort), true, 0,
-                           "Dacia Login: Everything OK\nLogin data saved.\n", ""},
-                      Fall{"FalschesPasswort", eingabe(QStringLiteral("Falsch-99")), true, 1, "",
-                           "Login Issues: gigya1 Login Error\nLogin data not saved.\n"},
-                      Fall{"CloudUnerreichbar", eingabe(kPasswort), false, 1, "",
-                           "Login Issues: gigya1 Login Error\nLogin data not saved.\n"},
-                      Fall{"VinUngueltig", eingabe(kPasswort, QStringLiteral("VF1-ABC")), true, 2,
-                           "", "A VIN has at most 17 letters and digits.\n"},
-                      Fall{"EingabeEndetFrueh",
-                           QByteArray("fahrer@example.invalid\nLadekabel-2024\n"), true, 2, "",
-                           "the input ended before all four entries"}),
+    ::testing::Values(
+        Fall{"Erfolg", eingabe(kPasswort), true, false, 0,
+             "Dacia Login: Everything OK\nLogin data saved.\n", ""},
+        Fall{"FalschesPasswort", eingabe(QStringLiteral("Falsch-99")), true, false, 1, "",
+             "Login Issues: gigya1 Login Error\nLogin data not saved.\n"},
+        Fall{"CloudUnerreichbar", eingabe(kPasswort), false, false, 1, "",
+             "Login Issues: gigya1 Login Error\nLogin data not saved.\n"},
+        Fall{"KontaktAus", eingabe(kPasswort), true, true, 1, "",
+             "Login Issues: Not sent: cloud contact is off.\nLogin data not saved.\n"},
+        Fall{"VinUngueltig", eingabe(kPasswort, QStringLiteral("VF1-ABC")), true, false, 2, "",
+             "A VIN has at most 17 letters and digits.\n"},
+        Fall{"EingabeEndetFrueh", QByteArray("fahrer@example.invalid\nLadekabel-2024\n"), true,
+             false, 2, "", "the input ended before all four entries"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Beside a running window or service the set-up writes nothing itself: the
