@@ -119,6 +119,9 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .zeitRefreshScreenInSekunden = "Zeit Refresh Screen in Sekunden",
     .adresseNichtGeoeffnet =
         "Kein Browser konnte die Adresse öffnen. Sie lässt sich hier kopieren:",
+    .anmeldedatenGespeichert = "Anmeldedaten gespeichert.",
+    .anmeldedatenNichtGespeichert = "Anmeldedaten nicht gespeichert.",
+    .anmeldungOhneAntwort = "Die Anmeldung endete ohne Antwort. Bitte später erneut versuchen.",
     .aufKarteZeigen = "Auf Karte zeigen",
     .autostartFehler = {"Autostart-Eintrag nicht gespeichert: ", ""},
     .beenden = "Beenden",
@@ -130,6 +133,10 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .cloudErreichbarMeldung = "Cloud wieder erreichbar",
     .cloudUnerreichbarMeldung = "Cloud seit einer Stunde nicht erreichbar",
     .datenNichtErhalten = "Die Cloud hat keine Fahrzeugdaten geliefert.",
+    .dienstLaeuftSchon =
+        {"Kelvaro läuft bereits als Dienst ohne Fenster. Das Fenster kann nicht daneben laufen, "
+         "denn beide würden das Auto steuern. Für das Fenster zuerst den Dienst beenden: ",
+         ""},
     .durchschnittWert = {"Durchschnitt ", ""},
     .fensterZeigen = "Fenster zeigen",
     .jetztAktualisieren = "Jetzt aktualisieren",
@@ -146,6 +153,9 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .laeuftImHintergrund =
         "Kelvaro läuft im Infobereich weiter und hält die Ladegrenze ein. Beenden über das Menü "
         "des Symbols.",
+    .laeuftOhneAntwort =
+        "Kelvaro läuft bereits, antwortet aber nicht. Bitte gleich noch einmal versuchen.",
+    .landUngueltig = {"Bitte eines davon wählen: ", ""},
     .mitDemDesktopStarten = "Mit dem Desktop starten",
     .naechsterZyklusHandelt = "Vorgemerkt: der Minutenzyklus führt es aus, sobald es fällig ist.",
     .nichtAngemeldet = "Nicht gesendet: noch keine Anmeldung bei der Cloud.",
@@ -162,6 +172,7 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .speicherort = "Daten gespeichert in",
     .ueberKelvaro = "Über Kelvaro",
     .verbrauchPro100km = "Verbrauch kWh/100 km",
+    .vinUngueltig = "Eine VIN hat höchstens 17 Buchstaben und Ziffern.",
 };
 
 }  // namespace

@@ -119,6 +119,9 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .zeitRefreshScreenInSekunden = "Czas odświeżania ekranu w sekundach",
     .adresseNichtGeoeffnet =
         "Żadna przeglądarka nie mogła otworzyć adresu. Można go skopiować tutaj:",
+    .anmeldedatenGespeichert = "Dane logowania zapisane.",
+    .anmeldedatenNichtGespeichert = "Dane logowania nie zostały zapisane.",
+    .anmeldungOhneAntwort = "Logowanie zakończyło się bez odpowiedzi. Spróbuj ponownie później.",
     .aufKarteZeigen = "Pokaż na mapie",
     .autostartFehler = {"Nie zapisano wpisu autostartu: ", ""},
     .beenden = "Zakończ",
@@ -130,6 +133,10 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .cloudErreichbarMeldung = "Chmura znów dostępna",
     .cloudUnerreichbarMeldung = "Chmura niedostępna od godziny",
     .datenNichtErhalten = "Chmura nie przesłała danych samochodu.",
+    .dienstLaeuftSchon =
+        {"Kelvaro działa już jako usługa bez okna. Okno nie może działać obok niej, bo oba "
+         "sterowałyby samochodem. Aby użyć okna, najpierw zatrzymaj usługę: ",
+         ""},
     .durchschnittWert = {"Średnio ", ""},
     .fensterZeigen = "Pokaż okno",
     .jetztAktualisieren = "Odśwież teraz",
@@ -145,6 +152,8 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .laedtNicht = "Samochód się nie ładuje.",
     .laeuftImHintergrund =
         "Kelvaro działa dalej w zasobniku i pilnuje limitu ładowania. Zakończ je z menu ikony.",
+    .laeuftOhneAntwort = "Kelvaro już działa, ale nie odpowiada. Spróbuj ponownie za chwilę.",
+    .landUngueltig = {"Wybierz jeden z: ", ""},
     .mitDemDesktopStarten = "Uruchamiaj z pulpitem",
     .naechsterZyklusHandelt = "Zapisano: cykl minutowy wykona to, gdy nadejdzie pora.",
     .nichtAngemeldet = "Nie wysłano: brak jeszcze logowania do chmury.",
@@ -160,6 +169,7 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .speicherort = "Dane zapisane w",
     .ueberKelvaro = "O programie Kelvaro",
     .verbrauchPro100km = "Zużycie kWh/100 km",
+    .vinUngueltig = "VIN ma najwyżej 17 liter i cyfr.",
 };
 
 }  // namespace

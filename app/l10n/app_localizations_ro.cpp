@@ -119,6 +119,10 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .zeitDatenabrufNachBefehlInSekunden = "Timp de preluare a datelor după comandă în secunde",
     .zeitRefreshScreenInSekunden = "Timp de reîmprospătare a ecranului în secunde",
     .adresseNichtGeoeffnet = "Niciun browser nu a putut deschide adresa. O puteți copia de aici:",
+    .anmeldedatenGespeichert = "Datele de autentificare au fost salvate.",
+    .anmeldedatenNichtGespeichert = "Datele de autentificare nu au fost salvate.",
+    .anmeldungOhneAntwort =
+        "Autentificarea s-a încheiat fără răspuns. Încercați din nou mai târziu.",
     .aufKarteZeigen = "Arată pe hartă",
     .autostartFehler = {"Intrarea de pornire automată nu a fost salvată: ", ""},
     .beenden = "Ieșire",
@@ -130,6 +134,10 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .cloudErreichbarMeldung = "Cloud din nou accesibil",
     .cloudUnerreichbarMeldung = "Cloud inaccesibil de o oră",
     .datenNichtErhalten = "Cloud-ul nu a trimis datele mașinii.",
+    .dienstLaeuftSchon = {"Kelvaro rulează deja ca serviciu fără fereastră. Fereastra nu poate "
+                          "rula în paralel, deoarece amândouă ar controla mașina. Pentru a folosi "
+                          "fereastra, opriți mai întâi serviciul: ",
+                          ""},
     .durchschnittWert = {"Medie ", ""},
     .fensterZeigen = "Afișează fereastra",
     .jetztAktualisieren = "Actualizează acum",
@@ -146,6 +154,9 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .laeuftImHintergrund =
         "Kelvaro rulează în continuare în zona de notificare și respectă limita de încărcare. "
         "Ieșiți din meniul pictogramei.",
+    .laeuftOhneAntwort =
+        "Kelvaro rulează deja, dar nu răspunde. Încercați din nou peste câteva momente.",
+    .landUngueltig = {"Alegeți unul dintre: ", ""},
     .mitDemDesktopStarten = "Pornește odată cu desktopul",
     .naechsterZyklusHandelt = "Notat: ciclul de fiecare minut îl execută când este momentul.",
     .nichtAngemeldet = "Netrimis: încă nu există autentificare în cloud.",
@@ -161,6 +172,7 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .speicherort = "Date salvate în",
     .ueberKelvaro = "Despre Kelvaro",
     .verbrauchPro100km = "Consum kWh/100 km",
+    .vinUngueltig = "Un VIN are cel mult 17 litere și cifre.",
 };
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "kit/dialoge.h"
 #include "kit/mitladescreen.h"
 #include "kit/titelleiste.h"
+#include "l10n/anmeldemeldung.h"
 #include "l10n/localization_extension.h"
 
 namespace {
@@ -242,29 +243,11 @@ QCoro::Task<> FormDaciaAnmeldedaten::testAnmeldung() {
     if (!selbst) {
         co_return;
     }
-    if (!ergebnis) {
-        showAlertDialog(selbst, sp.anmeldeProbleme(),
-                        text(selbst,
-                             "Die Anmeldung endete ohne Antwort. Bitte später erneut "
-                             "versuchen.",
-                             "The login ended without an answer. Please try again later."));
-        co_return;
+    const std::optional<QString> antwort = ergebnis ? std::optional(*ergebnis) : std::nullopt;
+    // The contact mode let no login out: it says so in the connection log.
+    if (const auto meldung = anmeldemeldung(sp, antwort)) {
+        showAlertDialog(selbst, meldung->titel, meldung->text);
     }
-    QString titel = sp.anmeldeProbleme();
-    QString nachricht;
-    if (*ergebnis == QLatin1String("gigya1 Fehler")) {
-        nachricht = sp.gigya1AnmeldeFehler();
-    } else if (*ergebnis == QLatin1String("gigya2 Fehler")) {
-        nachricht = sp.gigya2AnmeldungFehlerGigya1Anmeldungok();
-    } else if (*ergebnis == QLatin1String("kamereon Fehler")) {
-        nachricht = sp.kamereonAnmeldungFehlerGigya1UndGigya2AnmeldungOk();
-    } else if (*ergebnis == QLatin1String("ok")) {
-        titel = sp.daciaAnmeldung();
-        nachricht = sp.allesOk();
-    } else {
-        co_return;
-    }
-    showAlertDialog(selbst, titel, nachricht);
 }
 
 void FormDaciaAnmeldedaten::zurueck() {

@@ -74,6 +74,15 @@ MyApp::MyApp(std::function<bool()> trayVerfuegbar)
     });
 }
 
+void MyApp::fensterZeigen(const QString& aktivierung) {
+    // Wayland hands the focus on only with the token of the start it came
+    // from; the platform takes it from the environment when it activates.
+    if (!aktivierung.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        qputenv("XDG_ACTIVATION_TOKEN", aktivierung.toLatin1());
+    }
+    tray_->fensterZeigen();
+}
+
 MyApp::~MyApp() {
     // Every end passes here (Quit, the last window closed, a restart for a
     // new language), before the next process reads the place.
