@@ -155,6 +155,7 @@ class QWidget;
     WORT(durchschnittWert)                    \
     TEXT(fensterZeigen)                       \
     TEXT(jetztAktualisieren)                  \
+    TEXT(keineAnmeldungHinweis)               \
     TEXT(keineAntwortCloud)                   \
     TEXT(keineVerbrauchsdaten)                \
     TEXT(kontaktIstAus)                       \
@@ -165,10 +166,12 @@ class QWidget;
     TEXT(ladenStoppen)                        \
     TEXT(laedtBereits)                        \
     TEXT(laedtNicht)                          \
+    WORT(laeuft)                              \
     TEXT(laeuftImHintergrund)                 \
     TEXT(mitDemDesktopStarten)                \
     TEXT(naechsterZyklusHandelt)              \
     TEXT(nichtAngemeldet)                     \
+    TEXT(nochKeineLadung)                     \
     TEXT(position)                            \
     TEXT(positionVom)                         \
     TEXT(programmLadestartMeldung)            \
@@ -180,7 +183,11 @@ class QWidget;
     TEXT(speicherWiederGutMeldung)            \
     TEXT(speicherort)                         \
     TEXT(ueberKelvaro)                        \
-    TEXT(verbrauchPro100km)
+    TEXT(verbrauchPro100km)                   \
+    TEXT(wartenAbgebrochen)                   \
+    TEXT(wartetAufAnmeldung)                  \
+    WORT(wartetAufBefehl)                     \
+    TEXT(wartetAufFahrzeugdaten)
 
 namespace kelvaro::l10n {
 

@@ -134,6 +134,9 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .durchschnittWert = {"Moyenne ", ""},
     .fensterZeigen = "Afficher la fenêtre",
     .jetztAktualisieren = "Actualiser maintenant",
+    .keineAnmeldungHinweis =
+        "Pas encore connecté au cloud : sans connexion, aucune donnée du véhicule n'arrive. "
+        "Veuillez saisir ou vérifier les identifiants.",
     .keineAntwortCloud = "Le cloud n'a pas répondu.",
     .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
     .kontaktIstAus = "Non envoyé : le contact avec le cloud est désactivé.",
@@ -144,12 +147,14 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .ladenStoppen = "Arrêter la charge",
     .laedtBereits = "La voiture charge déjà.",
     .laedtNicht = "La voiture ne charge pas.",
+    .laeuft = {"En cours : ", ""},
     .laeuftImHintergrund =
         "Kelvaro continue dans la zone de notification et respecte la limite de charge. Quittez-le "
         "par le menu de l'icône.",
     .mitDemDesktopStarten = "Démarrer avec le bureau",
     .naechsterZyklusHandelt = "Noté : le cycle de chaque minute l'exécutera le moment venu.",
     .nichtAngemeldet = "Non envoyé : pas encore connecté au cloud.",
+    .nochKeineLadung = "Aucune charge enregistrée",
     .position = "Position :",
     .positionVom = "Position du",
     .programmLadestartMeldung = "Le programme de charge a lancé la charge",
@@ -165,6 +170,12 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .speicherort = "Données enregistrées dans",
     .ueberKelvaro = "À propos de Kelvaro",
     .verbrauchPro100km = "Consommation kWh/100 km",
+    .wartenAbgebrochen =
+        "Attente interrompue. L'opération se termine en arrière-plan ; son résultat ne sera pas "
+        "affiché.",
+    .wartetAufAnmeldung = "En attente de la connexion au cloud",
+    .wartetAufBefehl = {"En attente du cloud : ", ""},
+    .wartetAufFahrzeugdaten = "En attente des données du véhicule",
 };
 
 }  // namespace

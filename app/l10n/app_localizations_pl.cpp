@@ -133,6 +133,9 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .durchschnittWert = {"Średnio ", ""},
     .fensterZeigen = "Pokaż okno",
     .jetztAktualisieren = "Odśwież teraz",
+    .keineAnmeldungHinweis =
+        "Brak logowania do chmury: bez niego nie docierają dane pojazdu. Wprowadź lub sprawdź dane "
+        "logowania.",
     .keineAntwortCloud = "Chmura nie odpowiedziała.",
     .keineVerbrauchsdaten = "Brak jazd ze zużyciem",
     .kontaktIstAus = "Nie wysłano: kontakt z chmurą jest wyłączony.",
@@ -143,11 +146,13 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .ladenStoppen = "Zatrzymaj ładowanie",
     .laedtBereits = "Samochód już się ładuje.",
     .laedtNicht = "Samochód się nie ładuje.",
+    .laeuft = {"Trwa: ", ""},
     .laeuftImHintergrund =
         "Kelvaro działa dalej w zasobniku i pilnuje limitu ładowania. Zakończ je z menu ikony.",
     .mitDemDesktopStarten = "Uruchamiaj z pulpitem",
     .naechsterZyklusHandelt = "Zapisano: cykl minutowy wykona to, gdy nadejdzie pora.",
     .nichtAngemeldet = "Nie wysłano: brak jeszcze logowania do chmury.",
+    .nochKeineLadung = "Brak zarejestrowanego ładowania",
     .position = "Pozycja:",
     .positionVom = "Pozycja z dnia",
     .programmLadestartMeldung = "Program ładowania rozpoczął ładowanie",
@@ -160,6 +165,11 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .speicherort = "Dane zapisane w",
     .ueberKelvaro = "O programie Kelvaro",
     .verbrauchPro100km = "Zużycie kWh/100 km",
+    .wartenAbgebrochen =
+        "Przerwano oczekiwanie. Operacja kończy się w tle; jej wynik nie zostanie pokazany.",
+    .wartetAufAnmeldung = "Oczekiwanie na logowanie do chmury",
+    .wartetAufBefehl = {"Oczekiwanie na chmurę: ", ""},
+    .wartetAufFahrzeugdaten = "Oczekiwanie na dane pojazdu",
 };
 
 }  // namespace

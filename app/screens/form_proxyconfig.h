@@ -31,6 +31,7 @@ class FormServerConfig : public Bildschirm {
     void userErzeugtSchalten();
     void zweithandySchalten(bool an);
     QCoro::Task<> hauptknopf();
+    QString laeuftText(const char* knopf) const;
     QCoro::Task<> passwortAendern();
     QCoro::Task<> userLoeschen();
     // Hands the screen's state to the registry and saves the records.
