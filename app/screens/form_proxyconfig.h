@@ -31,7 +31,6 @@ class FormServerConfig : public Bildschirm {
     void userErzeugtSchalten();
     void zweithandySchalten(bool an);
     QCoro::Task<> hauptknopf();
-    QString laeuftText(const char* knopf) const;
     QCoro::Task<> passwortAendern();
     QCoro::Task<> userLoeschen();
     // Hands the screen's state to the registry and saves the records.
@@ -54,6 +53,8 @@ class FormServerConfig : public Bildschirm {
     QPushButton* loeschenKnopf() const { return loeschen_; }
 
   private:
+    // What the overlay of an account action says runs.
+    QString laeuftText(const char* knopf) const;
     void neuZeichnen();
     // Runs one action at a time; a click during a running one does nothing.
     void starte(QCoro::Task<> (FormServerConfig::*aktion)());
