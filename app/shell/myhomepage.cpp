@@ -302,8 +302,10 @@ void MyHomePage::zeigeAnmeldeHinweis() {
 
 QString MyHomePage::wartegrund() const {
     const AppLocalizations& sp = LocalizationExtension::sp(this);
-    return empfangen::anmeldung(aktuellerStand()) ? sp.wartetAufFahrzeugdaten()
-                                                  : sp.wartetAufAnmeldung();
+    const Stand stand = aktuellerStand();
+    // With server use the data come from the server, without a login here.
+    const bool anmeldung = !empfangen::anmeldung(stand) && !stand.configProxyServer->proxyBenutzen;
+    return anmeldung ? sp.wartetAufAnmeldung() : sp.wartetAufFahrzeugdaten();
 }
 
 void MyHomePage::warteBeginnt(const QString& schluessel) {
@@ -487,6 +489,11 @@ QCoro::Task<> MyHomePage::spracheWaehlen(QString code) {
 }
 
 QCoro::Task<> MyHomePage::aktualisieren() {
+    // The start-up's first evaluation is a refresh under way (the tray's
+    // entry comes here too): its data will redraw the home screen.
+    if (startLaeuft_) {
+        co_return;
+    }
     QPointer<MyHomePage> selbst(this);
     // Ends the wait however the run ends, an escaping error included.
     struct Warten {
