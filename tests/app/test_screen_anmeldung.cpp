@@ -228,13 +228,7 @@ TEST_F(Anmeldung, AbbrechenBeendetNurDasWarten) {
     sim->inject(Endpoint::Login, Fault::slow(6000), carsim::Calls::only(1));
     FormDaciaAnmeldedaten* s = oeffne();
     QTest::mouseClick(s->testKnopf(), Qt::LeftButton);
-    Ladeueberlagerung* overlay = LadescreenService::oberste(s);
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->text().startsWith("Running: Test Login · "))
-        << overlay->text().toStdString();
-    bisDass([overlay] { return overlay->abbrechenKnopf()->isVisible(); }, 20s);
-    QTest::mouseClick(overlay->abbrechenKnopf(), Qt::LeftButton);
-    bisDass([s] { return LadescreenService::anzahl(s) == 0; }, 5s);
+    wartenAufgeben(s, QStringLiteral("Running: Test Login"));
     EXPECT_EQ(meldung(), (std::pair<QString, QString>(
                              "Login Issues", LocalizationExtension::sp(s).wartenAbgebrochen())));
     offenerDialog(QStringLiteral("alertDialog"))->close();

@@ -362,13 +362,7 @@ TEST_F(ServerBildschirm, KontobefehlLaesstSichAufgeben) {
     ASSERT_TRUE(s);
     grundlast = laufendeHintergrundAufgaben();
     QTest::mouseClick(s->loeschenKnopf(), Qt::LeftButton);
-    Ladeueberlagerung* overlay = LadescreenService::oberste(s);
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->text().startsWith("Läuft: User Löschen · "))
-        << overlay->text().toStdString();
-    bisDass([overlay] { return overlay->abbrechenKnopf()->isVisible(); }, 20s);
-    QTest::mouseClick(overlay->abbrechenKnopf(), Qt::LeftButton);
-    bisDass([s] { return LadescreenService::anzahl(s) == 0; }, 5s);
+    wartenAufgeben(s, QStringLiteral("Läuft: User Löschen"));
     EXPECT_EQ(meldung(),
               (Meldung{"Datenbank", LocalizationExtension::sp(s).wartenAbgebrochen(), "ok"}));
     EXPECT_TRUE(globals::configProxyServer->userErzeugt);
