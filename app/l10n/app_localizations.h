@@ -160,6 +160,7 @@ class QWidget;
     WORT(durchschnittWert)                    \
     TEXT(fensterZeigen)                       \
     TEXT(jetztAktualisieren)                  \
+    TEXT(keineAnmeldungHinweis)               \
     TEXT(keineAntwortCloud)                   \
     TEXT(keineVerbrauchsdaten)                \
     TEXT(kontaktIstAus)                       \
@@ -170,12 +171,14 @@ class QWidget;
     TEXT(ladenStoppen)                        \
     TEXT(laedtBereits)                        \
     TEXT(laedtNicht)                          \
+    WORT(laeuft)                              \
     TEXT(laeuftImHintergrund)                 \
     TEXT(laeuftOhneAntwort)                   \
     WORT(landUngueltig)                       \
     TEXT(mitDemDesktopStarten)                \
     TEXT(naechsterZyklusHandelt)              \
     TEXT(nichtAngemeldet)                     \
+    TEXT(nochKeineLadung)                     \
     TEXT(position)                            \
     TEXT(positionVom)                         \
     TEXT(programmLadestartMeldung)            \
@@ -188,7 +191,11 @@ class QWidget;
     TEXT(speicherort)                         \
     TEXT(ueberKelvaro)                        \
     TEXT(verbrauchPro100km)                   \
-    TEXT(vinUngueltig)
+    TEXT(vinUngueltig)                        \
+    TEXT(wartenAbgebrochen)                   \
+    TEXT(wartetAufAnmeldung)                  \
+    WORT(wartetAufBefehl)                     \
+    TEXT(wartetAufFahrzeugdaten)
 
 namespace kelvaro::l10n {
 

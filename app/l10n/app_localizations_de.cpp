@@ -140,6 +140,9 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .durchschnittWert = {"Durchschnitt ", ""},
     .fensterZeigen = "Fenster zeigen",
     .jetztAktualisieren = "Jetzt aktualisieren",
+    .keineAnmeldungHinweis =
+        "Noch keine Anmeldung bei der Cloud: ohne sie kommen keine Fahrzeugdaten. Bitte die "
+        "Anmeldedaten eingeben oder prüfen.",
     .keineAntwortCloud = "Die Cloud hat nicht geantwortet.",
     .keineVerbrauchsdaten = "Noch keine Fahrten mit Verbrauch",
     .kontaktIstAus = "Nicht gesendet: Cloud-Kontakt ist aus.",
@@ -150,6 +153,7 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .ladenStoppen = "Laden stoppen",
     .laedtBereits = "Das Auto lädt bereits.",
     .laedtNicht = "Das Auto lädt nicht.",
+    .laeuft = {"Läuft: ", ""},
     .laeuftImHintergrund =
         "Kelvaro läuft im Infobereich weiter und hält die Ladegrenze ein. Beenden über das Menü "
         "des Symbols.",
@@ -159,6 +163,7 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .mitDemDesktopStarten = "Mit dem Desktop starten",
     .naechsterZyklusHandelt = "Vorgemerkt: der Minutenzyklus führt es aus, sobald es fällig ist.",
     .nichtAngemeldet = "Nicht gesendet: noch keine Anmeldung bei der Cloud.",
+    .nochKeineLadung = "Noch keine Ladung erfasst",
     .position = "Position:",
     .positionVom = "Position vom",
     .programmLadestartMeldung = "Ladeprogramm hat das Laden gestartet",
@@ -173,6 +178,12 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .ueberKelvaro = "Über Kelvaro",
     .verbrauchPro100km = "Verbrauch kWh/100 km",
     .vinUngueltig = "Eine VIN hat höchstens 17 Buchstaben und Ziffern.",
+    .wartenAbgebrochen =
+        "Nicht mehr gewartet. Der Vorgang läuft im Hintergrund zu Ende; sein Ergebnis wird nicht "
+        "gemeldet.",
+    .wartetAufAnmeldung = "Warte auf die Anmeldung bei der Cloud",
+    .wartetAufBefehl = {"Warte auf die Cloud: ", ""},
+    .wartetAufFahrzeugdaten = "Warte auf die Fahrzeugdaten",
 };
 
 }  // namespace

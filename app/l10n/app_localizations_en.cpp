@@ -139,6 +139,9 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .durchschnittWert = {"Average ", ""},
     .fensterZeigen = "Show Window",
     .jetztAktualisieren = "Refresh Now",
+    .keineAnmeldungHinweis =
+        "Not logged in to the cloud yet: without a login no car data arrives. Please enter or "
+        "check the login data.",
     .keineAntwortCloud = "The cloud did not answer.",
     .keineVerbrauchsdaten = "No trips with consumption yet",
     .kontaktIstAus = "Not sent: cloud contact is off.",
@@ -149,6 +152,7 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .ladenStoppen = "Stop Charging",
     .laedtBereits = "The car is already charging.",
     .laedtNicht = "The car is not charging.",
+    .laeuft = {"Running: ", ""},
     .laeuftImHintergrund =
         "Kelvaro keeps running in the tray and still enforces the charge limit. Quit it from the "
         "tray icon's menu.",
@@ -158,6 +162,7 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .mitDemDesktopStarten = "Start with the Desktop",
     .naechsterZyklusHandelt = "Noted: the minute cycle carries it out when it is due.",
     .nichtAngemeldet = "Not sent: not logged in to the cloud yet.",
+    .nochKeineLadung = "No charge recorded yet",
     .position = "Position:",
     .positionVom = "Position as of",
     .programmLadestartMeldung = "Charging program started charging",
@@ -171,6 +176,11 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .ueberKelvaro = "About Kelvaro",
     .verbrauchPro100km = "Consumption kWh/100 km",
     .vinUngueltig = "A VIN has at most 17 letters and digits.",
+    .wartenAbgebrochen =
+        "Stopped waiting. The operation finishes in the background; its result is not reported.",
+    .wartetAufAnmeldung = "Waiting for the cloud login",
+    .wartetAufBefehl = {"Waiting for the cloud: ", ""},
+    .wartetAufFahrzeugdaten = "Waiting for the car's data",
 };
 
 }  // namespace

@@ -141,6 +141,9 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .durchschnittWert = {"Promedio ", ""},
     .fensterZeigen = "Mostrar ventana",
     .jetztAktualisieren = "Actualizar ahora",
+    .keineAnmeldungHinweis =
+        "Aún sin inicio de sesión en la nube: sin él no llegan datos del vehículo. Introduzca o "
+        "revise los datos de acceso.",
     .keineAntwortCloud = "La nube no respondió.",
     .keineVerbrauchsdaten = "Aún no hay viajes con consumo",
     .kontaktIstAus = "No enviado: el contacto con la nube está desactivado.",
@@ -151,6 +154,7 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .ladenStoppen = "Detener carga",
     .laedtBereits = "El coche ya está cargando.",
     .laedtNicht = "El coche no está cargando.",
+    .laeuft = {"En curso: ", ""},
     .laeuftImHintergrund =
         "Kelvaro sigue funcionando en la bandeja y mantiene el límite de carga. Salga desde el "
         "menú del icono.",
@@ -160,6 +164,7 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .mitDemDesktopStarten = "Iniciar con el escritorio",
     .naechsterZyklusHandelt = "Anotado: el ciclo de cada minuto lo ejecutará cuando corresponda.",
     .nichtAngemeldet = "No enviado: aún no hay sesión iniciada en la nube.",
+    .nochKeineLadung = "Aún no se ha registrado ninguna carga",
     .position = "Posición:",
     .positionVom = "Posición del",
     .programmLadestartMeldung = "El programa de carga ha iniciado la carga",
@@ -173,6 +178,11 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .ueberKelvaro = "Acerca de Kelvaro",
     .verbrauchPro100km = "Consumo kWh/100 km",
     .vinUngueltig = "Un VIN tiene como máximo 17 letras y cifras.",
+    .wartenAbgebrochen =
+        "Se dejó de esperar. La operación termina en segundo plano; su resultado no se mostrará.",
+    .wartetAufAnmeldung = "Esperando el inicio de sesión en la nube",
+    .wartetAufBefehl = {"Esperando a la nube: ", ""},
+    .wartetAufFahrzeugdaten = "Esperando los datos del vehículo",
 };
 
 }  // namespace

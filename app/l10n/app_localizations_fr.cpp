@@ -142,6 +142,9 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .durchschnittWert = {"Moyenne ", ""},
     .fensterZeigen = "Afficher la fenêtre",
     .jetztAktualisieren = "Actualiser maintenant",
+    .keineAnmeldungHinweis =
+        "Pas encore connecté au cloud : sans connexion, aucune donnée du véhicule n'arrive. "
+        "Veuillez saisir ou vérifier les identifiants.",
     .keineAntwortCloud = "Le cloud n'a pas répondu.",
     .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
     .kontaktIstAus = "Non envoyé : le contact avec le cloud est désactivé.",
@@ -152,6 +155,7 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .ladenStoppen = "Arrêter la charge",
     .laedtBereits = "La voiture charge déjà.",
     .laedtNicht = "La voiture ne charge pas.",
+    .laeuft = {"En cours : ", ""},
     .laeuftImHintergrund =
         "Kelvaro continue dans la zone de notification et respecte la limite de charge. Quittez-le "
         "par le menu de l'icône.",
@@ -161,6 +165,7 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .mitDemDesktopStarten = "Démarrer avec le bureau",
     .naechsterZyklusHandelt = "Noté : le cycle de chaque minute l'exécutera le moment venu.",
     .nichtAngemeldet = "Non envoyé : pas encore connecté au cloud.",
+    .nochKeineLadung = "Aucune charge enregistrée",
     .position = "Position :",
     .positionVom = "Position du",
     .programmLadestartMeldung = "Le programme de charge a lancé la charge",
@@ -177,6 +182,12 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .ueberKelvaro = "À propos de Kelvaro",
     .verbrauchPro100km = "Consommation kWh/100 km",
     .vinUngueltig = "Un VIN comporte au plus 17 lettres et chiffres.",
+    .wartenAbgebrochen =
+        "Attente interrompue. L'opération se termine en arrière-plan ; son résultat ne sera pas "
+        "affiché.",
+    .wartetAufAnmeldung = "En attente de la connexion au cloud",
+    .wartetAufBefehl = {"En attente du cloud : ", ""},
+    .wartetAufFahrzeugdaten = "En attente des données du véhicule",
 };
 
 }  // namespace

@@ -140,6 +140,9 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .durchschnittWert = {"Średnio ", ""},
     .fensterZeigen = "Pokaż okno",
     .jetztAktualisieren = "Odśwież teraz",
+    .keineAnmeldungHinweis =
+        "Brak logowania do chmury: bez niego nie docierają dane pojazdu. Wprowadź lub sprawdź dane "
+        "logowania.",
     .keineAntwortCloud = "Chmura nie odpowiedziała.",
     .keineVerbrauchsdaten = "Brak jazd ze zużyciem",
     .kontaktIstAus = "Nie wysłano: kontakt z chmurą jest wyłączony.",
@@ -150,6 +153,7 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .ladenStoppen = "Zatrzymaj ładowanie",
     .laedtBereits = "Samochód już się ładuje.",
     .laedtNicht = "Samochód się nie ładuje.",
+    .laeuft = {"Trwa: ", ""},
     .laeuftImHintergrund =
         "Kelvaro działa dalej w zasobniku i pilnuje limitu ładowania. Zakończ je z menu ikony.",
     .laeuftOhneAntwort = "Kelvaro już działa, ale nie odpowiada. Spróbuj ponownie za chwilę.",
@@ -157,6 +161,7 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .mitDemDesktopStarten = "Uruchamiaj z pulpitem",
     .naechsterZyklusHandelt = "Zapisano: cykl minutowy wykona to, gdy nadejdzie pora.",
     .nichtAngemeldet = "Nie wysłano: brak jeszcze logowania do chmury.",
+    .nochKeineLadung = "Brak zarejestrowanego ładowania",
     .position = "Pozycja:",
     .positionVom = "Pozycja z dnia",
     .programmLadestartMeldung = "Program ładowania rozpoczął ładowanie",
@@ -170,6 +175,11 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .ueberKelvaro = "O programie Kelvaro",
     .verbrauchPro100km = "Zużycie kWh/100 km",
     .vinUngueltig = "VIN ma najwyżej 17 liter i cyfr.",
+    .wartenAbgebrochen =
+        "Przerwano oczekiwanie. Operacja kończy się w tle; jej wynik nie zostanie pokazany.",
+    .wartetAufAnmeldung = "Oczekiwanie na logowanie do chmury",
+    .wartetAufBefehl = {"Oczekiwanie na chmurę: ", ""},
+    .wartetAufFahrzeugdaten = "Oczekiwanie na dane pojazdu",
 };
 
 }  // namespace

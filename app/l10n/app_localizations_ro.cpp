@@ -141,6 +141,9 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .durchschnittWert = {"Medie ", ""},
     .fensterZeigen = "Afișează fereastra",
     .jetztAktualisieren = "Actualizează acum",
+    .keineAnmeldungHinweis =
+        "Încă nu există autentificare în cloud: fără ea nu sosesc date despre vehicul. Introduceți "
+        "sau verificați datele de autentificare.",
     .keineAntwortCloud = "Cloud-ul nu a răspuns.",
     .keineVerbrauchsdaten = "Încă nu există călătorii cu consum",
     .kontaktIstAus = "Netrimis: contactul cu cloud-ul este oprit.",
@@ -151,6 +154,7 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .ladenStoppen = "Oprește încărcarea",
     .laedtBereits = "Mașina se încarcă deja.",
     .laedtNicht = "Mașina nu se încarcă.",
+    .laeuft = {"În desfășurare: ", ""},
     .laeuftImHintergrund =
         "Kelvaro rulează în continuare în zona de notificare și respectă limita de încărcare. "
         "Ieșiți din meniul pictogramei.",
@@ -160,6 +164,7 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .mitDemDesktopStarten = "Pornește odată cu desktopul",
     .naechsterZyklusHandelt = "Notat: ciclul de fiecare minut îl execută când este momentul.",
     .nichtAngemeldet = "Netrimis: încă nu există autentificare în cloud.",
+    .nochKeineLadung = "Nicio încărcare înregistrată încă",
     .position = "Poziție:",
     .positionVom = "Poziția din",
     .programmLadestartMeldung = "Programul de încărcare a pornit încărcarea",
@@ -173,6 +178,12 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .ueberKelvaro = "Despre Kelvaro",
     .verbrauchPro100km = "Consum kWh/100 km",
     .vinUngueltig = "Un VIN are cel mult 17 litere și cifre.",
+    .wartenAbgebrochen =
+        "Așteptarea a fost oprită. Operațiunea se termină în fundal; rezultatul ei nu va fi "
+        "afișat.",
+    .wartetAufAnmeldung = "Se așteaptă autentificarea în cloud",
+    .wartetAufBefehl = {"Se așteaptă cloud-ul: ", ""},
+    .wartetAufFahrzeugdaten = "Se așteaptă datele vehiculului",
 };
 
 }  // namespace

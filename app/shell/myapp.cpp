@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "cycle/stand.h"
 #include "kit/navigator.h"
+#include "kit/wartanzeige.h"
 #include "shell/benachrichtiger.h"
 #include "shell/benachrichtigungen.h"
 #include "shell/ereignisverteiler.h"
@@ -38,7 +40,15 @@ MyApp::MyApp(std::function<bool()> trayVerfuegbar)
     navigator_ = new Navigator(home_, fenster_.get());
     registriereRouten(*navigator_);
     home_->baueMenue();
-    fenster_->setCentralWidget(navigator_);
+    // The busy indicator below the screens: what the program waits for shows
+    // on every screen, and covers none.
+    auto* mitte = new QWidget(fenster_.get());
+    auto* spalte = new QVBoxLayout(mitte);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    spalte->addWidget(navigator_, 1);
+    spalte->addWidget(home_->wartanzeige());
+    fenster_->setCentralWidget(mitte);
     fenster_->setWindowTitle(home_->title());
 
     fenster_->setMinimumSize(400, 480);
