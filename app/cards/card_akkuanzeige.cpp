@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "cards/empfangen.h"
 #include "control/ladezeit.h"
 #include "core/clock.h"
 #include "core/datumzeit.h"
@@ -33,7 +34,7 @@ void Akkubalken::setze(int stand, int grenze) {
 }
 
 QString Akkubalken::text() const {
-    return QString::number(stand_) + QLatin1Char('%');
+    return stand_ < 0 ? empfangen::kUnbekannt : QString::number(stand_) + QLatin1Char('%');
 }
 
 QSize Akkubalken::sizeHint() const {
@@ -114,9 +115,25 @@ void CardAkkuanzeige::neuZeichnen() {
                                                                      ? QStringLiteral("ja")
                                                                      : QStringLiteral("nein"))
                                          : sp.akkufuellstand());
-    balken_->setze(b.batteryLevel, grenze);
+    const Stand stand = aktuellerStand();
+    const bool erhalten = empfangen::fahrzeugdaten(stand);
+    balken_->setze(erhalten ? b.batteryLevel : -1, grenze);
 
     leereZeilen();
+    if (!erhalten) {
+        // Without a report of the car there is nothing to count from.
+        const QString u = empfangen::kUnbekannt;
+        zeileAnzeigen3(sp.vollIn(), u, u);
+        zeileAnzeigen3(sp.bis(grenze), u, u);
+        if (stand.ladeKlimaKonfig->ladeProgrammArt == LadeProgrammArt::Beenden_am) {
+            zeileAnzeigen(sp.ladenBeginntUm(), u);
+        }
+        zeileAnzeigen(sp.reichweite(), u);
+        zeileAnzeigen(sp.kilometerstand(), empfangen::kilometerstand(stand)
+                                               ? sp.km(stand.autoInfos->cockpit.totalMileage)
+                                               : u);
+        return;
+    }
     zeileAnzeigen3(sp.vollIn(), sp.stunden(intToTimeLeft(100)), sp.uhr(ladeendeUhrzeit(100)));
     zeileAnzeigen3(sp.bis(grenze), sp.stunden(intToTimeLeft(grenze)),
                    sp.uhr(ladeendeUhrzeit(grenze)));
@@ -124,5 +141,7 @@ void CardAkkuanzeige::neuZeichnen() {
         zeileAnzeigen(sp.ladenBeginntUm(), sp.uhr(ladeendeUhrzeit(grenze)));
     }
     zeileAnzeigen(sp.reichweite(), sp.km(b.batteryAutonomy));
-    zeileAnzeigen(sp.kilometerstand(), sp.km(aktuellerStand().autoInfos->cockpit.totalMileage));
+    zeileAnzeigen(sp.kilometerstand(), empfangen::kilometerstand(stand)
+                                           ? sp.km(stand.autoInfos->cockpit.totalMileage)
+                                           : empfangen::kUnbekannt);
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cards/empfangen.h"
 #include "cards/positionsanzeige.h"
 #include "control/ladezeit.h"
 #include "core/datumzeit.h"
@@ -100,14 +101,25 @@ void CardDatenanzeige::neuZeichnen() {
                       datum(aktuellerStand().lokaleDaten->letzteProxyAbfrage));
         zeileAnzeigen(QStringLiteral("Nächste Abfrage DS:"), datum(NaechsteDaciaAbfrage()));
     }
-    zeileAnzeigen(sp.letzteAbfrageDS(), datum(k.letzteAbfrage));
-    KartenZeile* kontakt = zeileAnzeigen(sp.letzterKontaktDS(), datum(k.letzterKontakt));
+    // Before the first report of the car the records hold their defaults,
+    // which are no readings: those rows say so.
+    const Stand stand = aktuellerStand();
+    const bool erhalten = empfangen::fahrzeugdaten(stand);
+    const QString& u = empfangen::kUnbekannt;
+    zeileAnzeigen(sp.letzteAbfrageDS(), empfangen::abfrage(stand) ? datum(k.letzteAbfrage) : u);
+    KartenZeile* kontakt =
+        zeileAnzeigen(sp.letzterKontaktDS(), erhalten ? datum(k.letzterKontakt) : u);
     QPalette farbe = kontakt->feld(1)->palette();
     farbe.setColor(QPalette::WindowText, letzterKontaktColor());
     kontakt->feld(1)->setPalette(farbe);
-    zeileAnzeigen(sp.letzteAenderung(), datum(b.timestamp.toLocalTime()));
-    zeileAnzeigen3(sp.stecker(), pluginText(b.plugStatus), QString::number(b.plugStatus));
-    zeileAnzeigen(sp.ladestatus(), chargeText());
+    zeileAnzeigen(sp.letzteAenderung(), erhalten ? datum(b.timestamp.toLocalTime()) : u);
+    if (erhalten) {
+        zeileAnzeigen3(sp.stecker(), pluginText(b.plugStatus), QString::number(b.plugStatus));
+        zeileAnzeigen(sp.ladestatus(), chargeText());
+    } else {
+        zeileAnzeigen3(sp.stecker(), u, QString());
+        zeileAnzeigen(sp.ladestatus(), u);
+    }
 
     const Location& ort = aktuellerStand().autoInfos->location;
     koordinaten_->feld(0)->setText(sp.position());

@@ -1,14 +1,20 @@
 #include "dienst/kopflos.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "core/ausgabe.h"
 #include "core/clock.h"
 #include "core/ereignis.h"
+#include "core/signalwaechter.h"
 #include "cycle/programmlauf.h"
+#include "dienst/uebergabe.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
+#include "store/instanzsperre.h"
 #include "store/schluessel.h"
 
 namespace {
@@ -86,14 +92,62 @@ int Kopflos::ausfuehren() {
         // The start-up reports it when it loads the log itself.
     }
     Programmlauf lauf(version_, dokumente_);
+    Uebergabestelle uebergabe(dokumente_, Laufart::dienst, lauf);
+    uebergabe.oeffnen();
     QObject::connect(&lauf, &Programmlauf::arbeitBeendet, [this] { zeigeNeueLogZeilen(); });
     // Told once the records are loaded: the signals are watched by then.
-    return lauf.ausfuehren([this]() -> QCoro::Task<> {
-        diagnose(QStringLiteral("kelvaro %1 running without a window on %2")
-                     .arg(version_, DBservice::dateiPfad()),
+    return lauf.ausfuehren(
+        [this, &uebergabe]() -> QCoro::Task<> {
+            uebergabe.bereit();
+            diagnose(QStringLiteral("kelvaro %1 running without a window on %2")
+                         .arg(version_, DBservice::dateiPfad()),
+                     Vorrang::info);
+            co_return;
+        },
+        [&uebergabe] { uebergabe.schliessen(); });
+}
+
+bool speicherAbwarten(const QString& dokumente) {
+    using namespace std::chrono_literals;
+    QString wer = QStringLiteral("another Kelvaro program");
+    switch (laufartAus(frageLaufendes(dokumente, Json{{"anfrage", "art"}}, 1s, 2s))) {
+        case Laufart::fenster:
+            wer = QStringLiteral("the Kelvaro window");
+            break;
+        case Laufart::dienst:
+            wer = QStringLiteral("another Kelvaro service");
+            break;
+        case Laufart::unbekannt:
+            break;
+    }
+    globals::appDocumentsPath = dokumente;
+    diagnose(QStringLiteral("kelvaro: %1 runs on %2; waiting until it ends")
+                 .arg(wer, DBservice::dateiPfad()),
+             Vorrang::info);
+    // The lock gives no word when it is let go: asked for often enough that
+    // the service takes over well within a second of the other's end.
+    bool signalErhalten = false;
+    QEventLoop schleife;
+    const Signalwaechter signale([&](int nummer) {
+        diagnose(QStringLiteral("kelvaro: signal %1 while waiting; ended").arg(nummer),
                  Vorrang::info);
-        co_return;
+        signalErhalten = true;
+        schleife.quit();
     });
+    QTimer takt;
+    takt.setInterval(100ms);
+    QObject::connect(&takt, &QTimer::timeout, [&] {
+        if (sperreInstanz(dokumente)) {
+            schleife.quit();
+        }
+    });
+    takt.start();
+    schleife.exec();
+    if (signalErhalten) {
+        return false;
+    }
+    diagnose(QStringLiteral("kelvaro: the store is free; the service takes over"), Vorrang::info);
+    return true;
 }
 
 void Kopflos::zeigeNeueLogZeilen() {

@@ -5,9 +5,17 @@
 
 #include <QString>
 
+// Called when another program holds the store's lock at the service's start:
+// says who holds it, then waits until it ends and takes the lock. False when
+// a signal ended the wait (the service then ends with status 0).
+bool speicherAbwarten(const QString& dokumente);
+
 class Kopflos {
   public:
     // The caller holds the instance lock and has set up the server access.
+    // Once the records are loaded, a second start reaches the service: a
+    // window is told that the service runs, the terminal set-up hands its
+    // login over.
     Kopflos(QString version, QString dokumente);
     ~Kopflos();
     Kopflos(const Kopflos&) = delete;

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "dienst/kopflos.h"
 #include "dienst/statusausgabe.h"
+#include "dienst/terminalanmeldung.h"
 #include "server/mongodb.h"
 #include "store/instanzsperre.h"
 
@@ -101,7 +102,14 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
     const QCommandLineOption json(
         {QStringLiteral("json")},
         QStringLiteral("With --status: the same facts as one JSON object, unknown ones as null."));
-    p.addOptions({kopflos, status, json});
+    const QCommandLineOption anmeldung(
+        {QStringLiteral("login")},
+        QStringLiteral("Set up the cloud login from a terminal: asks for the login name, the "
+                       "password (not shown; read from standard input when that is no "
+                       "terminal, never from the command line), the VIN and the country, "
+                       "tests the login and saves it when it goes through. Beside a running "
+                       "window or service, that one tests and saves it."));
+    p.addOptions({kopflos, status, json, anmeldung});
     // A mistyped option says what is wrong and how it is meant, and ends like
     // every other misuse of the command line.
     if (!p.parse(app.arguments())) {
@@ -110,8 +118,8 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
         return 2;
     }
     p.process(app);
-    if (p.isSet(kopflos) == p.isSet(status)) {
-        std::fputs("kelvaro: choose one of --headless and --status\n", stderr);
+    if (int(p.isSet(kopflos)) + int(p.isSet(status)) + int(p.isSet(anmeldung)) != 1) {
+        std::fputs("kelvaro: choose one of --headless, --status and --login\n", stderr);
         return 2;
     }
     if (p.isSet(json) && !p.isSet(status)) {
@@ -126,11 +134,15 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
         return statusAusgeben(dokumente, aus, fehler,
                               p.isSet(json) ? Statusform::json : Statusform::zeilen);
     }
+    if (p.isSet(anmeldung)) {
+        return anmeldungEinrichten(dokumente, QCoreApplication::applicationVersion());
+    }
     richteDienstausgabeEin();
     // The same lock as the window's: one program per store, whichever kind.
-    if (!sperreInstanz(dokumente)) {
-        diagnose(QStringLiteral("Kelvaro läuft bereits"), Vorrang::fehler);
-        return 1;
+    // The service started beside the window waits for it rather than fail,
+    // which under systemd would only restart it again and again.
+    if (!sperreInstanz(dokumente) && !speicherAbwarten(dokumente)) {
+        return 0;
     }
     installiereMongoZugang();
     Kopflos dienst(QCoreApplication::applicationVersion(), dokumente);

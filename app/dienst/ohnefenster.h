@@ -1,5 +1,6 @@
-// The program's modes without a window: the service and the status lines.
-// They need neither a display nor the widget libraries.
+// The program's modes without a window: the service, the status lines and
+// the set-up of the cloud login from a terminal. They need neither a display
+// nor the widget libraries.
 #pragma once
 
 #include <QString>
@@ -25,5 +26,5 @@ void richteProgrammEin(const Pruefvorgaben& vorgaben);
 bool ohneFenster(int argc, char* argv[]);
 
 // "--headless" runs start-up and the minute cycle, "--status" prints the
-// records; the exit status.
+// records, "--login" sets up the cloud login; the exit status.
 int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben = {});

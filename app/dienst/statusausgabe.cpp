@@ -1,12 +1,12 @@
 #include "dienst/statusausgabe.h"
 
-#include <sqlite3.h>
 #include <QFileInfo>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json.h"
+#include "dienst/lesezugang.h"
 #include "records/batterystatus.h"
 #include "records/config.h"
 #include "records/ladeklimakonfig.h"
@@ -14,63 +14,6 @@
 #include "store/dbservice.h"
 
 namespace {
-
-class Lesezugang {
-  public:
-    explicit Lesezugang(const QString& pfad) {
-        // Read-only: a running program's writes are never disturbed, and a
-        // file that is no store is left as it is.
-        if (sqlite3_open_v2(QFileInfo(pfad).absoluteFilePath().toUtf8().constData(), &db_,
-                            SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db_, 1000);
-            // Opening is lazy; the first read finds out whether this is a store at all.
-            ok_ = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                               nullptr) == SQLITE_OK;
-        }
-        if (!ok_) {
-            fehler_ =
-                db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-        }
-    }
-    ~Lesezugang() { sqlite3_close(db_); }
-    Lesezugang(const Lesezugang&) = delete;
-    Lesezugang& operator=(const Lesezugang&) = delete;
-
-    bool ok() const { return ok_; }
-    const QString& fehler() const { return fehler_; }
-
-    // The record of a collection's document (id 1, as the program writes
-    // it); none when there is none, when it cannot be read now, or when the
-    // record's reader would not keep all of it (it fell back to defaults):
-    // a default is no value the program ever received.
-    template <class T>
-    std::optional<T> lies(const Sammlung& s) {
-        const std::string sql =
-            std::string("SELECT \"") + s.spalte + "\" FROM \"" + s.name + "\" WHERE id = 1";
-        sqlite3_stmt* st = nullptr;
-        std::optional<T> r;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            const int laenge = sqlite3_column_bytes(st, 0);
-            if (text) {
-                if (auto json = liesJson(std::string_view(text, size_t(laenge)))) {
-                    T record = ausDokument<T>(*json);
-                    if (bewahrt(*json, record.toJson())) {
-                        r = std::move(record);
-                    }
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        return r;
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-    bool ok_ = false;
-    QString fehler_;
-};
 
 QString zeit(const QDateTime& t) {
     return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("never");

@@ -2,8 +2,6 @@
 
 #include <kelvaro_build.h>
 
-#include <QWidget>
-
 #include <array>
 #include <utility>
 
@@ -93,6 +91,27 @@ QString ersetzeVeralteteSprache(const QString& sprachCode) {
         }
     }
     return sprachCode;
+}
+
+const QStringList& unterstuetzteSprachen() {
+    static const QStringList sprachen{QStringLiteral("pl"), QStringLiteral("en"),
+                                      QStringLiteral("de"), QStringLiteral("fr"),
+                                      QStringLiteral("es"), QStringLiteral("ro")};
+    return sprachen;
+}
+
+QString spracheAufloesen(const QString& angefragt) {
+    const QString sprache = angefragt.section(QLatin1Char('_'), 0, 0)
+                                .section(QLatin1Char('-'), 0, 0)
+                                .trimmed()
+                                .toLower();
+    const QString ersetzt = ersetzeVeralteteSprache(sprache);
+    for (const QString& code : unterstuetzteSprachen()) {
+        if (ersetzeVeralteteSprache(code) == ersetzt) {
+            return code;
+        }
+    }
+    return QStringLiteral("en");
 }
 
 }  // namespace kelvaro::l10n

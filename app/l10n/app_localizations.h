@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
@@ -134,13 +135,16 @@ class QWidget;
     TEXT(zeitRefreshScreenInSekunden)
 
 // Texts beyond the base catalogue: the desktop integration (tray,
-// notifications, autostart), the car's position, the trend chart and what
-// became of a command. Kept as
+// notifications, autostart), the car's position, the trend chart, what
+// became of a command and the set-up from a terminal. Kept as
 // a list of their own, also in alphabetical order, so that the base catalogue
 // keeps its fixed set of keys (counted in app_localizations.cpp and by the
 // catalogue test); every language still has to name each of these.
 #define KELVARO_L10N_ZUSATZ(TEXT, ZAHL, WORT) \
     TEXT(adresseNichtGeoeffnet)               \
+    TEXT(anmeldedatenGespeichert)             \
+    TEXT(anmeldedatenNichtGespeichert)        \
+    TEXT(anmeldungOhneAntwort)                \
     TEXT(aufKarteZeigen)                      \
     WORT(autostartFehler)                     \
     TEXT(beenden)                             \
@@ -152,9 +156,11 @@ class QWidget;
     TEXT(cloudErreichbarMeldung)              \
     TEXT(cloudUnerreichbarMeldung)            \
     TEXT(datenNichtErhalten)                  \
+    WORT(dienstLaeuftSchon)                   \
     WORT(durchschnittWert)                    \
     TEXT(fensterZeigen)                       \
     TEXT(jetztAktualisieren)                  \
+    TEXT(keineAnmeldungHinweis)               \
     TEXT(keineAntwortCloud)                   \
     TEXT(keineVerbrauchsdaten)                \
     TEXT(kontaktIstAus)                       \
@@ -165,10 +171,14 @@ class QWidget;
     TEXT(ladenStoppen)                        \
     TEXT(laedtBereits)                        \
     TEXT(laedtNicht)                          \
+    WORT(laeuft)                              \
     TEXT(laeuftImHintergrund)                 \
+    TEXT(laeuftOhneAntwort)                   \
+    WORT(landUngueltig)                       \
     TEXT(mitDemDesktopStarten)                \
     TEXT(naechsterZyklusHandelt)              \
     TEXT(nichtAngemeldet)                     \
+    TEXT(nochKeineLadung)                     \
     TEXT(position)                            \
     TEXT(positionVom)                         \
     TEXT(programmLadestartMeldung)            \
@@ -180,7 +190,12 @@ class QWidget;
     TEXT(speicherWiederGutMeldung)            \
     TEXT(speicherort)                         \
     TEXT(ueberKelvaro)                        \
-    TEXT(verbrauchPro100km)
+    TEXT(verbrauchPro100km)                   \
+    TEXT(vinUngueltig)                        \
+    TEXT(wartenAbgebrochen)                   \
+    TEXT(wartetAufAnmeldung)                  \
+    WORT(wartetAufBefehl)                     \
+    TEXT(wartetAufFahrzeugdaten)
 
 namespace kelvaro::l10n {
 
@@ -221,6 +236,15 @@ struct Katalog {
 // Replaces a deprecated ISO 639 language subtag by its preferred value from the
 // IANA language subtag registry ("mo" -> "ro"); other codes come back as given.
 QString ersetzeVeralteteSprache(const QString& sprachCode);
+
+// The catalogue languages in the order in which a request is matched.
+const QStringList& unterstuetzteSprachen();
+
+// The catalogue language for a requested code (Config.sprache): a deprecated
+// code is replaced first ("mo" gives "ro"), a country part is ignored, and
+// anything unsupported or empty gives English. The window and the terminal
+// set-up speak the same language.
+QString spracheAufloesen(const QString& angefragt);
 
 }  // namespace kelvaro::l10n
 

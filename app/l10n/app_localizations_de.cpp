@@ -119,6 +119,9 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .zeitRefreshScreenInSekunden = "Zeit Refresh Screen in Sekunden",
     .adresseNichtGeoeffnet =
         "Kein Browser konnte die Adresse öffnen. Sie lässt sich hier kopieren:",
+    .anmeldedatenGespeichert = "Anmeldedaten gespeichert.",
+    .anmeldedatenNichtGespeichert = "Anmeldedaten nicht gespeichert.",
+    .anmeldungOhneAntwort = "Die Anmeldung endete ohne Antwort. Bitte später erneut versuchen.",
     .aufKarteZeigen = "Auf Karte zeigen",
     .autostartFehler = {"Autostart-Eintrag nicht gespeichert: ", ""},
     .beenden = "Beenden",
@@ -130,9 +133,16 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .cloudErreichbarMeldung = "Cloud wieder erreichbar",
     .cloudUnerreichbarMeldung = "Cloud seit einer Stunde nicht erreichbar",
     .datenNichtErhalten = "Die Cloud hat keine Fahrzeugdaten geliefert.",
+    .dienstLaeuftSchon =
+        {"Kelvaro läuft bereits als Dienst ohne Fenster. Das Fenster kann nicht daneben laufen, "
+         "denn beide würden das Auto steuern. Für das Fenster zuerst den Dienst beenden: ",
+         ""},
     .durchschnittWert = {"Durchschnitt ", ""},
     .fensterZeigen = "Fenster zeigen",
     .jetztAktualisieren = "Jetzt aktualisieren",
+    .keineAnmeldungHinweis =
+        "Noch keine Anmeldung bei der Cloud: ohne sie kommen keine Fahrzeugdaten. Bitte die "
+        "Anmeldedaten eingeben oder prüfen.",
     .keineAntwortCloud = "Die Cloud hat nicht geantwortet.",
     .keineVerbrauchsdaten = "Noch keine Fahrten mit Verbrauch",
     .kontaktIstAus = "Nicht gesendet: Cloud-Kontakt ist aus.",
@@ -143,12 +153,17 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .ladenStoppen = "Laden stoppen",
     .laedtBereits = "Das Auto lädt bereits.",
     .laedtNicht = "Das Auto lädt nicht.",
+    .laeuft = {"Läuft: ", ""},
     .laeuftImHintergrund =
         "Kelvaro läuft im Infobereich weiter und hält die Ladegrenze ein. Beenden über das Menü "
         "des Symbols.",
+    .laeuftOhneAntwort =
+        "Kelvaro läuft bereits, antwortet aber nicht. Bitte gleich noch einmal versuchen.",
+    .landUngueltig = {"Bitte eines davon wählen: ", ""},
     .mitDemDesktopStarten = "Mit dem Desktop starten",
     .naechsterZyklusHandelt = "Vorgemerkt: der Minutenzyklus führt es aus, sobald es fällig ist.",
     .nichtAngemeldet = "Nicht gesendet: noch keine Anmeldung bei der Cloud.",
+    .nochKeineLadung = "Noch keine Ladung erfasst",
     .position = "Position:",
     .positionVom = "Position vom",
     .programmLadestartMeldung = "Ladeprogramm hat das Laden gestartet",
@@ -162,6 +177,13 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .speicherort = "Daten gespeichert in",
     .ueberKelvaro = "Über Kelvaro",
     .verbrauchPro100km = "Verbrauch kWh/100 km",
+    .vinUngueltig = "Eine VIN hat höchstens 17 Buchstaben und Ziffern.",
+    .wartenAbgebrochen =
+        "Nicht mehr gewartet. Der Vorgang läuft im Hintergrund zu Ende; sein Ergebnis wird nicht "
+        "gemeldet.",
+    .wartetAufAnmeldung = "Warte auf die Anmeldung bei der Cloud",
+    .wartetAufBefehl = {"Warte auf die Cloud: ", ""},
+    .wartetAufFahrzeugdaten = "Warte auf die Fahrzeugdaten",
 };
 
 }  // namespace

@@ -118,6 +118,9 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .zeitDatenabrufNachBefehlInSekunden = "Data Retrieval Time After Command in Seconds",
     .zeitRefreshScreenInSekunden = "Screen Refresh Time in Seconds",
     .adresseNichtGeoeffnet = "No browser could open the address. Copy it from here:",
+    .anmeldedatenGespeichert = "Login data saved.",
+    .anmeldedatenNichtGespeichert = "Login data not saved.",
+    .anmeldungOhneAntwort = "The login ended without an answer. Please try again later.",
     .aufKarteZeigen = "Show on map",
     .autostartFehler = {"Autostart entry not saved: ", ""},
     .beenden = "Quit",
@@ -129,9 +132,16 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .cloudErreichbarMeldung = "Cloud reachable again",
     .cloudUnerreichbarMeldung = "Cloud unreachable for an hour",
     .datenNichtErhalten = "The cloud sent no data of the car.",
+    .dienstLaeuftSchon =
+        {"Kelvaro is already running as a service without a window. The window cannot run beside "
+         "it, as both would control the car. To use the window, stop the service first: ",
+         ""},
     .durchschnittWert = {"Average ", ""},
     .fensterZeigen = "Show Window",
     .jetztAktualisieren = "Refresh Now",
+    .keineAnmeldungHinweis =
+        "Not logged in to the cloud yet: without a login no car data arrives. Please enter or "
+        "check the login data.",
     .keineAntwortCloud = "The cloud did not answer.",
     .keineVerbrauchsdaten = "No trips with consumption yet",
     .kontaktIstAus = "Not sent: cloud contact is off.",
@@ -142,12 +152,17 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .ladenStoppen = "Stop Charging",
     .laedtBereits = "The car is already charging.",
     .laedtNicht = "The car is not charging.",
+    .laeuft = {"Running: ", ""},
     .laeuftImHintergrund =
         "Kelvaro keeps running in the tray and still enforces the charge limit. Quit it from the "
         "tray icon's menu.",
+    .laeuftOhneAntwort =
+        "Kelvaro is already running but does not answer. Please try again in a moment.",
+    .landUngueltig = {"Please choose one of: ", ""},
     .mitDemDesktopStarten = "Start with the Desktop",
     .naechsterZyklusHandelt = "Noted: the minute cycle carries it out when it is due.",
     .nichtAngemeldet = "Not sent: not logged in to the cloud yet.",
+    .nochKeineLadung = "No charge recorded yet",
     .position = "Position:",
     .positionVom = "Position as of",
     .programmLadestartMeldung = "Charging program started charging",
@@ -160,6 +175,12 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .speicherort = "Data stored in",
     .ueberKelvaro = "About Kelvaro",
     .verbrauchPro100km = "Consumption kWh/100 km",
+    .vinUngueltig = "A VIN has at most 17 letters and digits.",
+    .wartenAbgebrochen =
+        "Stopped waiting. The operation finishes in the background; its result is not reported.",
+    .wartetAufAnmeldung = "Waiting for the cloud login",
+    .wartetAufBefehl = {"Waiting for the cloud: ", ""},
+    .wartetAufFahrzeugdaten = "Waiting for the car's data",
 };
 
 }  // namespace

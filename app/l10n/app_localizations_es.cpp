@@ -119,6 +119,10 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .zeitDatenabrufNachBefehlInSekunden = "Tiempo de consulta de datos tras un comando en segundos",
     .zeitRefreshScreenInSekunden = "Tiempo de actualización de pantalla en segundos",
     .adresseNichtGeoeffnet = "Ningún navegador pudo abrir la dirección. Puede copiarla aquí:",
+    .anmeldedatenGespeichert = "Datos de inicio de sesión guardados.",
+    .anmeldedatenNichtGespeichert = "Datos de inicio de sesión no guardados.",
+    .anmeldungOhneAntwort =
+        "El inicio de sesión terminó sin respuesta. Inténtelo de nuevo más tarde.",
     .aufKarteZeigen = "Ver en el mapa",
     .autostartFehler = {"Entrada de inicio automático no guardada: ", ""},
     .beenden = "Salir",
@@ -130,9 +134,16 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .cloudErreichbarMeldung = "Nube accesible de nuevo",
     .cloudUnerreichbarMeldung = "Nube inaccesible desde hace una hora",
     .datenNichtErhalten = "La nube no envió datos del coche.",
+    .dienstLaeuftSchon = {"Kelvaro ya se está ejecutando como servicio sin ventana. La ventana no "
+                          "puede ejecutarse a la vez, pues ambos controlarían el coche. Para usar "
+                          "la ventana, detenga primero el servicio: ",
+                          ""},
     .durchschnittWert = {"Promedio ", ""},
     .fensterZeigen = "Mostrar ventana",
     .jetztAktualisieren = "Actualizar ahora",
+    .keineAnmeldungHinweis =
+        "Aún sin inicio de sesión en la nube: sin él no llegan datos del vehículo. Introduzca o "
+        "revise los datos de acceso.",
     .keineAntwortCloud = "La nube no respondió.",
     .keineVerbrauchsdaten = "Aún no hay viajes con consumo",
     .kontaktIstAus = "No enviado: el contacto con la nube está desactivado.",
@@ -143,12 +154,17 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .ladenStoppen = "Detener carga",
     .laedtBereits = "El coche ya está cargando.",
     .laedtNicht = "El coche no está cargando.",
+    .laeuft = {"En curso: ", ""},
     .laeuftImHintergrund =
         "Kelvaro sigue funcionando en la bandeja y mantiene el límite de carga. Salga desde el "
         "menú del icono.",
+    .laeuftOhneAntwort =
+        "Kelvaro ya se está ejecutando, pero no responde. Inténtelo de nuevo en un momento.",
+    .landUngueltig = {"Elija uno de estos: ", ""},
     .mitDemDesktopStarten = "Iniciar con el escritorio",
     .naechsterZyklusHandelt = "Anotado: el ciclo de cada minuto lo ejecutará cuando corresponda.",
     .nichtAngemeldet = "No enviado: aún no hay sesión iniciada en la nube.",
+    .nochKeineLadung = "Aún no se ha registrado ninguna carga",
     .position = "Posición:",
     .positionVom = "Posición del",
     .programmLadestartMeldung = "El programa de carga ha iniciado la carga",
@@ -161,6 +177,12 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .speicherort = "Datos guardados en",
     .ueberKelvaro = "Acerca de Kelvaro",
     .verbrauchPro100km = "Consumo kWh/100 km",
+    .vinUngueltig = "Un VIN tiene como máximo 17 letras y cifras.",
+    .wartenAbgebrochen =
+        "Se dejó de esperar. La operación termina en segundo plano; su resultado no se mostrará.",
+    .wartetAufAnmeldung = "Esperando el inicio de sesión en la nube",
+    .wartetAufBefehl = {"Esperando a la nube: ", ""},
+    .wartetAufFahrzeugdaten = "Esperando los datos del vehículo",
 };
 
 }  // namespace

@@ -120,6 +120,10 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .zeitRefreshScreenInSekunden = "Délai d'actualisation de l'écran en secondes",
     .adresseNichtGeoeffnet =
         "Aucun navigateur n'a pu ouvrir l'adresse. Vous pouvez la copier ici :",
+    .anmeldedatenGespeichert = "Données de connexion enregistrées.",
+    .anmeldedatenNichtGespeichert = "Données de connexion non enregistrées.",
+    .anmeldungOhneAntwort =
+        "La connexion s'est terminée sans réponse. Veuillez réessayer plus tard.",
     .aufKarteZeigen = "Voir sur la carte",
     .autostartFehler = {"Entrée de démarrage automatique non enregistrée : ", ""},
     .beenden = "Quitter",
@@ -131,9 +135,16 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .cloudErreichbarMeldung = "Cloud de nouveau joignable",
     .cloudUnerreichbarMeldung = "Cloud injoignable depuis une heure",
     .datenNichtErhalten = "Le cloud n'a pas envoyé les données de la voiture.",
+    .dienstLaeuftSchon = {"Kelvaro fonctionne déjà comme service sans fenêtre. La fenêtre ne peut "
+                          "pas fonctionner en même temps, car tous deux piloteraient la voiture. "
+                          "Pour utiliser la fenêtre, arrêtez d'abord le service : ",
+                          ""},
     .durchschnittWert = {"Moyenne ", ""},
     .fensterZeigen = "Afficher la fenêtre",
     .jetztAktualisieren = "Actualiser maintenant",
+    .keineAnmeldungHinweis =
+        "Pas encore connecté au cloud : sans connexion, aucune donnée du véhicule n'arrive. "
+        "Veuillez saisir ou vérifier les identifiants.",
     .keineAntwortCloud = "Le cloud n'a pas répondu.",
     .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
     .kontaktIstAus = "Non envoyé : le contact avec le cloud est désactivé.",
@@ -144,12 +155,17 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .ladenStoppen = "Arrêter la charge",
     .laedtBereits = "La voiture charge déjà.",
     .laedtNicht = "La voiture ne charge pas.",
+    .laeuft = {"En cours : ", ""},
     .laeuftImHintergrund =
         "Kelvaro continue dans la zone de notification et respecte la limite de charge. Quittez-le "
         "par le menu de l'icône.",
+    .laeuftOhneAntwort =
+        "Kelvaro fonctionne déjà, mais ne répond pas. Veuillez réessayer dans un instant.",
+    .landUngueltig = {"Veuillez choisir parmi : ", ""},
     .mitDemDesktopStarten = "Démarrer avec le bureau",
     .naechsterZyklusHandelt = "Noté : le cycle de chaque minute l'exécutera le moment venu.",
     .nichtAngemeldet = "Non envoyé : pas encore connecté au cloud.",
+    .nochKeineLadung = "Aucune charge enregistrée",
     .position = "Position :",
     .positionVom = "Position du",
     .programmLadestartMeldung = "Le programme de charge a lancé la charge",
@@ -165,6 +181,13 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .speicherort = "Données enregistrées dans",
     .ueberKelvaro = "À propos de Kelvaro",
     .verbrauchPro100km = "Consommation kWh/100 km",
+    .vinUngueltig = "Un VIN comporte au plus 17 lettres et chiffres.",
+    .wartenAbgebrochen =
+        "Attente interrompue. L'opération se termine en arrière-plan ; son résultat ne sera pas "
+        "affiché.",
+    .wartetAufAnmeldung = "En attente de la connexion au cloud",
+    .wartetAufBefehl = {"En attente du cloud : ", ""},
+    .wartetAufFahrzeugdaten = "En attente des données du véhicule",
 };
 
 }  // namespace

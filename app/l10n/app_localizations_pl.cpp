@@ -119,6 +119,9 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .zeitRefreshScreenInSekunden = "Czas odświeżania ekranu w sekundach",
     .adresseNichtGeoeffnet =
         "Żadna przeglądarka nie mogła otworzyć adresu. Można go skopiować tutaj:",
+    .anmeldedatenGespeichert = "Dane logowania zapisane.",
+    .anmeldedatenNichtGespeichert = "Dane logowania nie zostały zapisane.",
+    .anmeldungOhneAntwort = "Logowanie zakończyło się bez odpowiedzi. Spróbuj ponownie później.",
     .aufKarteZeigen = "Pokaż na mapie",
     .autostartFehler = {"Nie zapisano wpisu autostartu: ", ""},
     .beenden = "Zakończ",
@@ -130,9 +133,16 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .cloudErreichbarMeldung = "Chmura znów dostępna",
     .cloudUnerreichbarMeldung = "Chmura niedostępna od godziny",
     .datenNichtErhalten = "Chmura nie przesłała danych samochodu.",
+    .dienstLaeuftSchon =
+        {"Kelvaro działa już jako usługa bez okna. Okno nie może działać obok niej, bo oba "
+         "sterowałyby samochodem. Aby użyć okna, najpierw zatrzymaj usługę: ",
+         ""},
     .durchschnittWert = {"Średnio ", ""},
     .fensterZeigen = "Pokaż okno",
     .jetztAktualisieren = "Odśwież teraz",
+    .keineAnmeldungHinweis =
+        "Brak logowania do chmury: bez niego nie docierają dane pojazdu. Wprowadź lub sprawdź dane "
+        "logowania.",
     .keineAntwortCloud = "Chmura nie odpowiedziała.",
     .keineVerbrauchsdaten = "Brak jazd ze zużyciem",
     .kontaktIstAus = "Nie wysłano: kontakt z chmurą jest wyłączony.",
@@ -143,11 +153,15 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .ladenStoppen = "Zatrzymaj ładowanie",
     .laedtBereits = "Samochód już się ładuje.",
     .laedtNicht = "Samochód się nie ładuje.",
+    .laeuft = {"Trwa: ", ""},
     .laeuftImHintergrund =
         "Kelvaro działa dalej w zasobniku i pilnuje limitu ładowania. Zakończ je z menu ikony.",
+    .laeuftOhneAntwort = "Kelvaro już działa, ale nie odpowiada. Spróbuj ponownie za chwilę.",
+    .landUngueltig = {"Wybierz jeden z: ", ""},
     .mitDemDesktopStarten = "Uruchamiaj z pulpitem",
     .naechsterZyklusHandelt = "Zapisano: cykl minutowy wykona to, gdy nadejdzie pora.",
     .nichtAngemeldet = "Nie wysłano: brak jeszcze logowania do chmury.",
+    .nochKeineLadung = "Brak zarejestrowanego ładowania",
     .position = "Pozycja:",
     .positionVom = "Pozycja z dnia",
     .programmLadestartMeldung = "Program ładowania rozpoczął ładowanie",
@@ -160,6 +174,12 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .speicherort = "Dane zapisane w",
     .ueberKelvaro = "O programie Kelvaro",
     .verbrauchPro100km = "Zużycie kWh/100 km",
+    .vinUngueltig = "VIN ma najwyżej 17 liter i cyfr.",
+    .wartenAbgebrochen =
+        "Przerwano oczekiwanie. Operacja kończy się w tle; jej wynik nie zostanie pokazany.",
+    .wartetAufAnmeldung = "Oczekiwanie na logowanie do chmury",
+    .wartetAufBefehl = {"Oczekiwanie na chmurę: ", ""},
+    .wartetAufFahrzeugdaten = "Oczekiwanie na dane pojazdu",
 };
 
 }  // namespace

@@ -119,6 +119,10 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .zeitDatenabrufNachBefehlInSekunden = "Timp de preluare a datelor după comandă în secunde",
     .zeitRefreshScreenInSekunden = "Timp de reîmprospătare a ecranului în secunde",
     .adresseNichtGeoeffnet = "Niciun browser nu a putut deschide adresa. O puteți copia de aici:",
+    .anmeldedatenGespeichert = "Datele de autentificare au fost salvate.",
+    .anmeldedatenNichtGespeichert = "Datele de autentificare nu au fost salvate.",
+    .anmeldungOhneAntwort =
+        "Autentificarea s-a încheiat fără răspuns. Încercați din nou mai târziu.",
     .aufKarteZeigen = "Arată pe hartă",
     .autostartFehler = {"Intrarea de pornire automată nu a fost salvată: ", ""},
     .beenden = "Ieșire",
@@ -130,9 +134,16 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .cloudErreichbarMeldung = "Cloud din nou accesibil",
     .cloudUnerreichbarMeldung = "Cloud inaccesibil de o oră",
     .datenNichtErhalten = "Cloud-ul nu a trimis datele mașinii.",
+    .dienstLaeuftSchon = {"Kelvaro rulează deja ca serviciu fără fereastră. Fereastra nu poate "
+                          "rula în paralel, deoarece amândouă ar controla mașina. Pentru a folosi "
+                          "fereastra, opriți mai întâi serviciul: ",
+                          ""},
     .durchschnittWert = {"Medie ", ""},
     .fensterZeigen = "Afișează fereastra",
     .jetztAktualisieren = "Actualizează acum",
+    .keineAnmeldungHinweis =
+        "Încă nu există autentificare în cloud: fără ea nu sosesc date despre vehicul. Introduceți "
+        "sau verificați datele de autentificare.",
     .keineAntwortCloud = "Cloud-ul nu a răspuns.",
     .keineVerbrauchsdaten = "Încă nu există călătorii cu consum",
     .kontaktIstAus = "Netrimis: contactul cu cloud-ul este oprit.",
@@ -143,12 +154,17 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .ladenStoppen = "Oprește încărcarea",
     .laedtBereits = "Mașina se încarcă deja.",
     .laedtNicht = "Mașina nu se încarcă.",
+    .laeuft = {"În desfășurare: ", ""},
     .laeuftImHintergrund =
         "Kelvaro rulează în continuare în zona de notificare și respectă limita de încărcare. "
         "Ieșiți din meniul pictogramei.",
+    .laeuftOhneAntwort =
+        "Kelvaro rulează deja, dar nu răspunde. Încercați din nou peste câteva momente.",
+    .landUngueltig = {"Alegeți unul dintre: ", ""},
     .mitDemDesktopStarten = "Pornește odată cu desktopul",
     .naechsterZyklusHandelt = "Notat: ciclul de fiecare minut îl execută când este momentul.",
     .nichtAngemeldet = "Netrimis: încă nu există autentificare în cloud.",
+    .nochKeineLadung = "Nicio încărcare înregistrată încă",
     .position = "Poziție:",
     .positionVom = "Poziția din",
     .programmLadestartMeldung = "Programul de încărcare a pornit încărcarea",
@@ -161,6 +177,13 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .speicherort = "Date salvate în",
     .ueberKelvaro = "Despre Kelvaro",
     .verbrauchPro100km = "Consum kWh/100 km",
+    .vinUngueltig = "Un VIN are cel mult 17 litere și cifre.",
+    .wartenAbgebrochen =
+        "Așteptarea a fost oprită. Operațiunea se termină în fundal; rezultatul ei nu va fi "
+        "afișat.",
+    .wartetAufAnmeldung = "Se așteaptă autentificarea în cloud",
+    .wartetAufBefehl = {"Se așteaptă cloud-ul: ", ""},
+    .wartetAufFahrzeugdaten = "Se așteaptă datele vehiculului",
 };
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "kit/dialoge.h"
 #include "kit/mitladescreen.h"
 #include "kit/titelleiste.h"
+#include "l10n/anmeldemeldung.h"
 #include "l10n/localization_extension.h"
 
 namespace {
@@ -235,36 +236,25 @@ QCoro::Task<> FormDaciaAnmeldedaten::abfrageUmschalten(bool an) {
 QCoro::Task<> FormDaciaAnmeldedaten::testAnmeldung() {
     QPointer<FormDaciaAnmeldedaten> selbst(this);
     const auto& sp = LocalizationExtension::sp(this);
-    QCoro::Task<Erwartet<QString, QString>> anmeldung =
-        Programmlauf::aktuell().anmeldungTesten(kopie_);
-    const Erwartet<QString, QString> ergebnis =
-        co_await mitLadescreen<QString>(this, {}, std::move(anmeldung));
+    auto laufend = imHintergrund<QString>(Programmlauf::aktuell().anmeldungTesten(kopie_));
+    testlauf_ = laufend;
+    QCoro::Task<bool> warten =
+        abwartenMitAbbruch(this, sp.laeuft(sp.testAnmeldung()), laufend->ende);
+    const bool beendet = co_await std::move(warten);
     if (!selbst) {
         co_return;
     }
-    if (!ergebnis) {
-        showAlertDialog(selbst, sp.anmeldeProbleme(),
-                        text(selbst,
-                             "Die Anmeldung endete ohne Antwort. Bitte später erneut "
-                             "versuchen.",
-                             "The login ended without an answer. Please try again later."));
+    if (!beendet) {
+        // As a login without an answer: nothing is known of it here.
+        showAlertDialog(selbst, sp.anmeldeProbleme(), abgebrochenText(selbst));
         co_return;
     }
-    QString titel = sp.anmeldeProbleme();
-    QString nachricht;
-    if (*ergebnis == QLatin1String("gigya1 Fehler")) {
-        nachricht = sp.gigya1AnmeldeFehler();
-    } else if (*ergebnis == QLatin1String("gigya2 Fehler")) {
-        nachricht = sp.gigya2AnmeldungFehlerGigya1Anmeldungok();
-    } else if (*ergebnis == QLatin1String("kamereon Fehler")) {
-        nachricht = sp.kamereonAnmeldungFehlerGigya1UndGigya2AnmeldungOk();
-    } else if (*ergebnis == QLatin1String("ok")) {
-        titel = sp.daciaAnmeldung();
-        nachricht = sp.allesOk();
-    } else {
-        co_return;
+    const Erwartet<QString, QString> ergebnis = *laufend->ergebnis;
+    const std::optional<QString> antwort = ergebnis ? std::optional(*ergebnis) : std::nullopt;
+    // The contact mode let no login out: it says so in the connection log.
+    if (const auto meldung = anmeldemeldung(sp, antwort)) {
+        showAlertDialog(selbst, meldung->titel, meldung->text);
     }
-    showAlertDialog(selbst, titel, nachricht);
 }
 
 void FormDaciaAnmeldedaten::zurueck() {
@@ -277,6 +267,20 @@ QCoro::Task<> FormDaciaAnmeldedaten::verlassen() {
     }
     verlaesst_ = true;
     QPointer<FormDaciaAnmeldedaten> selbst(this);
+    if (testlauf_ && !testlauf_->ende.beendet()) {
+        // A test login still runs with the working copy as the registry's
+        // record and puts the stored one back when it ends. The screen goes
+        // now; the copy, with what that login writes into it, is stored
+        // after that, so the put-back cannot undo it.
+        const auto laufend = testlauf_;
+        const auto kopie = kopie_;
+        schliessen();
+        co_await laufend->ende.abwarten();
+        QCoro::Task<Befehlsausgang> spaeter = Programmlauf::aktuell().aendere<DaciaAnmeldedaten>(
+            [k = *kopie](DaciaAnmeldedaten& d) { d = k; });
+        co_await std::move(spaeter);
+        co_return;
+    }
     QCoro::Task<Befehlsausgang> gespeichert = Programmlauf::aktuell().aendere<DaciaAnmeldedaten>(
         [kopie = *kopie_](DaciaAnmeldedaten& d) { d = kopie; });
     co_await std::move(gespeichert);

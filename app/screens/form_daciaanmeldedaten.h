@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kit/bildschirm.h"
+#include "kit/mitladescreen.h"
 #include "records/daciaanmeldedaten.h"
 
 class QButtonGroup;
@@ -44,6 +45,9 @@ class FormDaciaAnmeldedaten : public Bildschirm {
     void neuZeichnen();
 
     std::shared_ptr<DaciaAnmeldedaten> kopie_;
+    // The test login, also once the user stopped waiting for it: until it
+    // ends, the working copy is the registry's record.
+    std::shared_ptr<Hintergrundarbeit<QString>> testlauf_;
     bool abfrageEin_;
     bool passwortVerborgen_ = true;
     bool verlaesst_ = false;

@@ -25,6 +25,7 @@
 #include "kit/passwortfeld.h"
 #include "kit/schiebeschalter.h"
 #include "kit/titelleiste.h"
+#include "l10n/localization_extension.h"
 
 namespace {
 
@@ -309,13 +310,19 @@ void FormServerConfig::zweithandySchalten(bool an) {
     neuZeichnen();
 }
 
+// What the overlay of an account command says runs: the button's label.
+// The wait for the server can be given up after a few seconds.
+QString FormServerConfig::laeuftText(const char* knopf) const {
+    return LocalizationExtension::sp(this).laeuft(QString::fromUtf8(knopf));
+}
+
 QCoro::Task<> FormServerConfig::hauptknopf() {
     QPointer<FormServerConfig> selbst(this);
     if (!userErzeugt_) {
         // Also under the overlay: creating takes several round trips, and a
         // second click meanwhile would try to create it twice.
-        const Erledigt angelegt =
-            co_await mitLadescreen<void>(this, {}, okOderText(konto().anlegen(bearbeitet_)));
+        const Erledigt angelegt = co_await mitLadescreen<void>(
+            this, {}, okOderText(konto().anlegen(bearbeitet_)), laeuftText("User Anlegen"));
         if (!selbst) {
             co_return;
         }
@@ -336,7 +343,8 @@ QCoro::Task<> FormServerConfig::hauptknopf() {
     }
 
     const Erledigt zugangOk = co_await mitLadescreen<void>(
-        this, QStringLiteral("Datenbank Problem"), leerOderText(konto().testeZugang(bearbeitet_)));
+        this, QStringLiteral("Datenbank Problem"), leerOderText(konto().testeZugang(bearbeitet_)),
+        laeuftText(zweithandyAn_ ? "Zweithandy koppeln" : "Test Anmeldung"));
     if (!selbst || !zugangOk) {
         co_return;
     }
@@ -368,7 +376,8 @@ QCoro::Task<> FormServerConfig::passwortAendern() {
     const Erledigt geaendert = co_await mitLadescreen<void>(
         this, QStringLiteral("Datenbank"),
         okOderText(konto().passwortAendern(aktuellerStand().configProxyServer->copy(),
-                                           bearbeitet_.dbPasswort)));
+                                           bearbeitet_.dbPasswort)),
+        laeuftText("Passwort Ändern"));
     if (!selbst || !geaendert) {
         co_return;
     }
@@ -384,7 +393,8 @@ QCoro::Task<> FormServerConfig::userLoeschen() {
     QPointer<FormServerConfig> selbst(this);
     const Erledigt geloescht = co_await mitLadescreen<void>(
         this, QStringLiteral("Datenbank"),
-        okOderText(konto().loeschen(aktuellerStand().configProxyServer->copy())));
+        okOderText(konto().loeschen(aktuellerStand().configProxyServer->copy())),
+        laeuftText("User Löschen"));
     if (!selbst || !geloescht) {
         co_return;
     }

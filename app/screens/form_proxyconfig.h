@@ -53,6 +53,8 @@ class FormServerConfig : public Bildschirm {
     QPushButton* loeschenKnopf() const { return loeschen_; }
 
   private:
+    // What the overlay of an account action says runs.
+    QString laeuftText(const char* knopf) const;
     void neuZeichnen();
     // Runs one action at a time; a click during a running one does nothing.
     void starte(QCoro::Task<> (FormServerConfig::*aktion)());

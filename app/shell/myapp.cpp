@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "cycle/stand.h"
 #include "kit/navigator.h"
+#include "kit/wartanzeige.h"
 #include "shell/benachrichtiger.h"
 #include "shell/benachrichtigungen.h"
 #include "shell/ereignisverteiler.h"
@@ -38,7 +40,15 @@ MyApp::MyApp(std::function<bool()> trayVerfuegbar)
     navigator_ = new Navigator(home_, fenster_.get());
     registriereRouten(*navigator_);
     home_->baueMenue();
-    fenster_->setCentralWidget(navigator_);
+    // The busy indicator below the screens: what the program waits for shows
+    // on every screen, and covers none.
+    auto* mitte = new QWidget(fenster_.get());
+    auto* spalte = new QVBoxLayout(mitte);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    spalte->addWidget(navigator_, 1);
+    spalte->addWidget(home_->wartanzeige());
+    fenster_->setCentralWidget(mitte);
     fenster_->setWindowTitle(home_->title());
 
     fenster_->setMinimumSize(400, 480);
@@ -72,6 +82,15 @@ MyApp::MyApp(std::function<bool()> trayVerfuegbar)
     tray_->setzeHinweis([b = benachrichtigungen_.get()](const QString& titel, const QString& text) {
         b->hinweis(titel, text);
     });
+}
+
+void MyApp::fensterZeigen(const QString& aktivierung) {
+    // Wayland hands the focus on only with the token of the start it came
+    // from; the platform takes it from the environment when it activates.
+    if (!aktivierung.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        qputenv("XDG_ACTIVATION_TOKEN", aktivierung.toLatin1());
+    }
+    tray_->fensterZeigen();
 }
 
 MyApp::~MyApp() {

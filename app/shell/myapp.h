@@ -42,6 +42,11 @@ class MyApp {
     Tray* tray() const { return tray_.get(); }
     Benachrichtigungen* benachrichtigungen() const { return benachrichtigungen_.get(); }
 
+    // A second start of the program asks for the window: shown, also from
+    // the tray, raised and given the focus. `aktivierung` is the desktop's
+    // token that the second start was given for handing on the focus.
+    void fensterZeigen(const QString& aktivierung = {});
+
   private:
     QString sprache_;
     std::unique_ptr<QMainWindow> fenster_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -22,13 +23,16 @@
 #include "cards/card_klimastarten.h"
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/card_statistik.h"
+#include "cards/empfangen.h"
 #include "core/async.h"
 #include "cycle/programmlauf.h"
+#include "cycle/stand.h"
 #include "kit/dialoge.h"
 #include "kit/hinweise.h"
 #include "kit/ladescreen_service.h"
 #include "kit/navigator.h"
 #include "kit/titelleiste.h"
+#include "kit/wartanzeige.h"
 #include "l10n/localization_extension.h"
 #include "records/config.h"
 #include "shell/ereignisverteiler.h"
@@ -119,6 +123,25 @@ class KartenSpalte : public QScrollArea {
     QPointer<QWidget> knopf_;
 };
 
+// The busy indicator's keys of the home screen's own waits.
+const QString kStart = QStringLiteral("start");
+const QString kAktualisieren = QStringLiteral("aktualisieren");
+
+// The commands whose buttons wait for the cloud, and the button's label.
+struct Befehlsknopf {
+    Befehl befehl;
+    QString (*label)(const AppLocalizations&);
+};
+const Befehlsknopf kBefehlsknoepfe[] = {
+    {Befehl::ladenSofort, [](const AppLocalizations& sp) { return sp.sofortLaden(); }},
+    {Befehl::ladenStoppen, [](const AppLocalizations& sp) { return sp.stop(); }},
+    {Befehl::klimaSofort, [](const AppLocalizations& sp) { return sp.sofortStarten(); }},
+};
+
+QString befehlsSchluessel(Befehl befehl) {
+    return QStringLiteral("befehl%1").arg(int(befehl));
+}
+
 }  // namespace
 
 MyHomePage::MyHomePage(QString title, QWidget* parent)
@@ -183,6 +206,28 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     layout->addWidget(titelleiste_);
     layout->addWidget(new Speicheranzeige(this));
 
+    anmeldeHinweis_ = new QFrame(this);
+    anmeldeHinweis_->setObjectName(QStringLiteral("anmeldeHinweis"));
+    anmeldeHinweis_->setFrameShape(QFrame::StyledPanel);
+    anmeldeHinweis_->setAutoFillBackground(true);
+    anmeldeHinweis_->setBackgroundRole(QPalette::AlternateBase);
+    auto* hinweisZeile = new QHBoxLayout(anmeldeHinweis_);
+    hinweisZeile->setContentsMargins(12, 8, 12, 8);
+    hinweisZeile->setSpacing(10);
+    anmeldeText_ = new QLabel(sp.keineAnmeldungHinweis(), anmeldeHinweis_);
+    anmeldeText_->setObjectName(QStringLiteral("anmeldeText"));
+    anmeldeText_->setWordWrap(true);
+    anmeldeText_->setTextFormat(Qt::PlainText);
+    anmeldeText_->setForegroundRole(QPalette::Text);
+    anmeldeKnopf_ = new QPushButton(sp.daciaAnmeldedaten(), anmeldeHinweis_);
+    anmeldeKnopf_->setObjectName(QStringLiteral("anmeldeKnopf"));
+    hinweisZeile->addWidget(anmeldeText_, 1);
+    hinweisZeile->addWidget(anmeldeKnopf_, 0, Qt::AlignVCenter);
+    connect(anmeldeKnopf_, &QPushButton::clicked, this,
+            [this] { menueGewaehlt(QStringLiteral("DaciaAnmeldedaten")); });
+    anmeldeHinweis_->hide();
+    layout->addWidget(anmeldeHinweis_);
+
     auto* blatt = new KartenSpalte(this);
     blatt->setObjectName(QStringLiteral("kartenSpalte"));
     blatt->setWidgetResizable(true);
@@ -217,6 +262,10 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     ordneKarten(1);
     blatt->setWidget(inhalt);
     layout->addWidget(blatt, 1);
+    // At the home screen's foot until the application object moves it to
+    // the window's, below every screen.
+    wartanzeige_ = new Wartanzeige(this);
+    layout->addWidget(wartanzeige_);
     // Whatever way the focus comes into the column (Tab from the title bar,
     // Shift+Tab from the refresh button), the focused control scrolls into view.
     connect(qApp, &QApplication::focusChanged, blatt, [blatt](QWidget*, QWidget* jetzt) {
@@ -237,6 +286,7 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
         QStringLiteral("QToolButton { background: palette(highlight); border: none;"
                        " border-radius: %1px; }"
                        " QToolButton:hover { background: #1565c0; }"
+                       " QToolButton:disabled { background: palette(mid); }"
                        " QToolButton:focus { border: 3px solid palette(highlighted-text); }")
             .arg(kKnopf / 2));
     blatt->setzeKnopf(aktualisieren_);
@@ -254,10 +304,61 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
                     neuZeichnenBald();
                 }
             });
-    aktivWennFrei(this, Befehl::aktualisieren, [this](bool frei) {
-        aktualisieren_->setEnabled(frei);
-        aktualisierenAktion_->setEnabled(frei);
-    });
+    // The refresh rests while one runs, whoever started it, and while the
+    // start-up's first evaluation runs, which is one too.
+    aktivWennFrei(this, Befehl::aktualisieren, [this](bool) { aktualisierenFreigeben(); });
+    // A command's button rests at once; what it waits for shows below.
+    for (const Befehlsknopf& k : kBefehlsknoepfe) {
+        aktivWennFrei(this, k.befehl, [this, k](bool frei) {
+            const QString schluessel = befehlsSchluessel(k.befehl);
+            if (frei) {
+                wartanzeige_->ende(schluessel);
+            } else {
+                wartanzeige_->beginne(schluessel, [this, k] {
+                    const AppLocalizations& sp = LocalizationExtension::sp(this);
+                    return sp.wartetAufBefehl(k.label(sp));
+                });
+            }
+        });
+    }
+    zeigeAnmeldeHinweis();
+}
+
+void MyHomePage::aktualisierenFreigeben() {
+    const bool frei = !Programmlauf::aktuell().laeuft(Befehl::aktualisieren) && !startLaeuft_;
+    aktualisieren_->setEnabled(frei);
+    aktualisierenAktion_->setEnabled(frei);
+}
+
+void MyHomePage::zeigeAnmeldeHinweis() {
+    const Stand stand = aktuellerStand();
+    // With server use the car's data come from the server, not by a login of
+    // this installation. While the start-up still tries, the indicator says so.
+    anmeldeHinweis_->setVisible(!empfangen::anmeldung(stand) &&
+                                !stand.configProxyServer->proxyBenutzen && !startLaeuft_);
+}
+
+QString MyHomePage::wartegrund() const {
+    const AppLocalizations& sp = LocalizationExtension::sp(this);
+    const Stand stand = aktuellerStand();
+    // With server use the data come from the server, without a login here.
+    const bool anmeldung = !empfangen::anmeldung(stand) && !stand.configProxyServer->proxyBenutzen;
+    return anmeldung ? sp.wartetAufAnmeldung() : sp.wartetAufFahrzeugdaten();
+}
+
+void MyHomePage::warteBeginnt(const QString& schluessel) {
+    wartanzeige_->beginne(schluessel, [this] { return wartegrund(); });
+    if (!schonfrist_) {
+        schonfrist_ = std::make_unique<Ladescreen>(this);
+        QTimer::singleShot(Wartanzeige::kSchonfristMs, this, [this] { schonfrist_.reset(); });
+    }
+}
+
+void MyHomePage::warteEndet(const QString& schluessel) {
+    wartanzeige_->ende(schluessel);
+    if (!wartanzeige_->wartet(kStart) && !wartanzeige_->wartet(kAktualisieren)) {
+        schonfrist_.reset();
+    }
 }
 
 MyHomePage::~MyHomePage() = default;
@@ -294,6 +395,7 @@ void MyHomePage::refreshHome() {
     for (Karte* karte : karten_) {
         karte->neuZeichnen();
     }
+    zeigeAnmeldeHinweis();
 }
 
 void MyHomePage::neuZeichnenBald() {
@@ -424,11 +526,27 @@ QCoro::Task<> MyHomePage::spracheWaehlen(QString code) {
 }
 
 QCoro::Task<> MyHomePage::aktualisieren() {
+    // The start-up's first evaluation is a refresh under way (the tray's
+    // entry comes here too): its data will redraw the home screen.
+    if (startLaeuft_) {
+        co_return;
+    }
     QPointer<MyHomePage> selbst(this);
+    // Ends the wait however the run ends, an escaping error included.
+    struct Warten {
+        QPointer<MyHomePage> home;
+        explicit Warten(MyHomePage* h) : home(h) { h->warteBeginnt(kAktualisieren); }
+        ~Warten() {
+            if (home) {
+                home->warteEndet(kAktualisieren);
+            }
+        }
+    };
     Befehlsausgang ausgang;
     {
-        Ladescreen overlay(this);
-        ausgang = co_await gibBefehl(this, Befehl::aktualisieren);
+        Warten warten(this);
+        QCoro::Task<Befehlsausgang> befehl = gibBefehl(this, Befehl::aktualisieren);
+        ausgang = co_await std::move(befehl);
     }
     if (selbst) {
         selbst->refreshHome();
@@ -437,16 +555,21 @@ QCoro::Task<> MyHomePage::aktualisieren() {
 }
 
 QCoro::Task<> MyHomePage::startAbwarten(Programmlauf& lauf) {
-    startUeberlagerung_ = std::make_unique<Ladescreen>(this);
+    startLaeuft_ = true;
+    aktualisierenFreigeben();
+    zeigeAnmeldeHinweis();
+    warteBeginnt(kStart);
     connect(
         &lauf, &Programmlauf::gestartet, this,
         [this] {
-            startUeberlagerung_.reset();
+            startLaeuft_ = false;
+            warteEndet(kStart);
+            aktualisierenFreigeben();
             refreshHome();
         },
         Qt::SingleShotConnection);
     // The evaluation's store reads and first request run on this thread;
-    // they wait until the window and its overlay are on screen.
+    // they wait until the window is on screen.
     co_await bisSichtbar(this);
 }
 

@@ -10,6 +10,10 @@
 
 class Karte;
 class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
+class Wartanzeige;
 class QDialog;
 class Ladescreen;
 class Programmlauf;
@@ -33,13 +37,22 @@ class MyHomePage : public QWidget {
     // one turn give one redraw.
     void neuZeichnenBald();
 
-    // The refresh button's run: the program run's refresh under the
-    // overlay, then a redraw and what became of it.
+    // The refresh button's run: the program run's refresh, then a redraw
+    // and what became of it. A short grace under the overlay, so that a fast
+    // answer feels instant; after it the window is free again and the busy
+    // indicator says what the run waits for.
     QCoro::Task<> aktualisieren();
-    // The home screen's part of the start-up: the overlay until the run's
-    // first evaluation has ended, then a redraw. Ends once the window is on
-    // screen with the overlay.
+    // The home screen's part of the start-up: the same for the run's first
+    // evaluation, then a redraw. Ends once the window is on screen.
     QCoro::Task<> startAbwarten(Programmlauf& lauf);
+
+    // The busy indicator; the application object places it at the foot of
+    // the window, so that every screen shows it.
+    Wartanzeige* wartanzeige() const { return wartanzeige_; }
+    // The note that the cloud login has not gone through, with the way to
+    // the credentials screen; hidden while it has.
+    QFrame* anmeldeHinweis() const { return anmeldeHinweis_; }
+    QPushButton* anmeldeKnopf() const { return anmeldeKnopf_; }
 
     // The menu handler, by selection value.
     void menueGewaehlt(const QString& wert);
@@ -77,6 +90,14 @@ class MyHomePage : public QWidget {
 
   private:
     QCoro::Task<> oeffne(QString route, bool danachNeuZeichnen);
+    // What the run's start or a refresh waits for: the login while there is
+    // no session, then the car's data.
+    QString wartegrund() const;
+    // The overlay for the grace time, then the indicator under `schluessel`.
+    void warteBeginnt(const QString& schluessel);
+    void warteEndet(const QString& schluessel);
+    void aktualisierenFreigeben();
+    void zeigeAnmeldeHinweis();
     void ordneKarten(int spalten);
 
     QString title_;
@@ -95,7 +116,12 @@ class MyHomePage : public QWidget {
     QVBoxLayout* rechts_;
     QHBoxLayout* spalten_;
     int spaltenZahl_ = 0;
-    std::unique_ptr<Ladescreen> startUeberlagerung_;
+    std::unique_ptr<Ladescreen> schonfrist_;
+    Wartanzeige* wartanzeige_;
+    QFrame* anmeldeHinweis_;
+    QLabel* anmeldeText_;
+    QPushButton* anmeldeKnopf_;
+    bool startLaeuft_ = false;
     bool neuZeichnenAngefragt_ = false;
     std::function<void()> neustart_;
     std::function<void()> beenden_;

@@ -2,17 +2,16 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include "l10n/app_localizations.h"
 
 namespace sprachwahl {
 
-// The supported languages in the order in which a request is matched.
-const QStringList& unterstuetzt();
-
-// The supported language for a requested code (Config.sprache): a deprecated
-// code is replaced first ("mo" gives "ro"), a country part is ignored, and
-// anything unsupported or empty gives English.
-QString aufloesen(const QString& angefragt);
+// The supported language for a requested code (Config.sprache), as the
+// catalogue resolves it.
+inline QString aufloesen(const QString& angefragt) {
+    return kelvaro::l10n::spracheAufloesen(angefragt);
+}
 
 // Installs the catalogue of a supported language and Qt's own standard texts
 // (dialog buttons, calendar popup) for it; a language for which Qt ships no

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "cards/befehlsanzeige.h"
+#include "cards/empfangen.h"
 #include "core/async.h"
 #include "cycle/stand.h"
 #include "kit/lokaleeinstellungen.h"
@@ -94,6 +95,9 @@ QAction* Tray::aktion(Aktion a) const {
 
 QString Tray::tooltip() const {
     const AppLocalizations& sp = LocalizationExtension::sp(home_);
+    if (!empfangen::fahrzeugdaten(aktuellerStand())) {
+        return QStringLiteral("Kelvaro — ") + empfangen::kUnbekannt;
+    }
     return QStringLiteral("Kelvaro — %1 % · %2")
         .arg(stand_)
         .arg(laedt_ ? sp.wirdGeladen() : sp.wirdNichtGeladen());

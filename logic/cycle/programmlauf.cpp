@@ -496,6 +496,23 @@ template QCoro::Task<Befehlsausgang> Programmlauf::aendere(std::function<void(Lo
 QCoro::Task<Erwartet<QString, QString>> Programmlauf::anmeldungTesten(
     std::shared_ptr<DaciaAnmeldedaten> kopie) {
     Arbeit arbeit(*this);
+    // One test login at a time, from the screen or a terminal: each puts its
+    // copy into the registry and afterwards back what it found there, so two
+    // at once would leave one of the copies in place.
+    QPointer<Programmlauf> selbst(this);
+    while (anmeldungLaeuft_) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        if (!selbst) {
+            co_return unerwartet(QString());
+        }
+    }
+    anmeldungLaeuft_ = true;
+    // Released however this ends, also when the task is dropped unfinished.
+    const auto frei = std::shared_ptr<void>(nullptr, [selbst](void*) {
+        if (selbst) {
+            selbst->anmeldungLaeuft_ = false;
+        }
+    });
     const std::shared_ptr<DaciaAnmeldedaten> gemerkt = globals::daciaAnmeldedaten.get();
     globals::daciaAnmeldedaten.set(std::move(kopie));
     Erwartet<QString, QString> ergebnis = unerwartet(QString());

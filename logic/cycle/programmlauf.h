@@ -120,6 +120,7 @@ class Programmlauf : public QObject {
     // it; the registry's record is back afterwards, however the login ended.
     // The login's result text ("ok" or the step that failed), or no text
     // when it ended without one (an error's own text may quote a reply).
+    // A second test login waits for the first.
     QCoro::Task<Erwartet<QString, QString>> anmeldungTesten(
         std::shared_ptr<DaciaAnmeldedaten> kopie);
 
@@ -163,4 +164,5 @@ class Programmlauf : public QObject {
     int abgebrochen_ = 0;
     bool endet_ = false;
     bool signalErhalten_ = false;
+    bool anmeldungLaeuft_ = false;
 };

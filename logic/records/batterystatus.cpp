@@ -1,10 +1,10 @@
 #include "records/batterystatus.h"
 
-#include "core/clock.h"
-
+// The epoch, not now: every report of the car carries its own time, so the
+// window can tell a report that never arrived from one that did.
 BatteryStatus BatteryStatus::create() {
     BatteryStatus b;
-    b.timestamp = jetzt();
+    b.timestamp = QDateTime::fromSecsSinceEpoch(0);
     return b;
 }
 

@@ -38,6 +38,11 @@ using Zeilen = QList<QStringList>;
 
 class KartenTest : public OberflaechenTest {
   protected:
+    // The car has reported: its report carries its own time.
+    void SetUp() override {
+        OberflaechenTest::SetUp();
+        batterie().timestamp = start().addSecs(-20 * 60);
+    }
     static BatteryStatus& batterie() { return globals::autoInfos->batteryStatus; }
 
     // Reads a record back from the store into a fresh slot.
@@ -502,6 +507,113 @@ TEST_F(KartenTest, StatistikkarteZeilen) {
                                       {"KW/100km", "NaN"},
                                       {"KmStand letzte Ladung", "12000"},
                                       {"Akkustand letzte Ladung", "80"}}));
+}
+
+// Before the car's first report the records hold defaults (0 %, plug 0,
+// "now"); none of them shows as if the car had sent it.
+TEST_F(KartenTest, VorDemErstenBerichtZeigtKeinVorgabewertAlsMesswert) {
+    batterie() = BatteryStatus::create();
+    LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    k.letzteAbfrage = start();
+    k.letzterKontakt = start();
+    CardDatenanzeige daten;
+    CardAkkuanzeige akku;
+    EXPECT_EQ(daten.zeilen(), (Zeilen{{"Last DS Query:", "—"},
+                                      {"Last DS Contact:", "—"},
+                                      {"Last Change", "—"},
+                                      {"Plug:", "—", ""},
+                                      {"Charging Status", "—"}}));
+    EXPECT_EQ(akku.balken()->text(), "—");
+    EXPECT_EQ(
+        akku.zeilen(),
+        (Zeilen{{"Full in", "—", "—"}, {"Up to 80%", "—", "—"}, {"Range", "—"}, {"Mileage", "—"}}));
+
+    // A query that failed was made: its time is a fact, the car's values are not.
+    globals::arbeitsdaten->batteryHoleFehler = true;
+    globals::autoInfos->cockpit.totalMileage = 12345;
+    daten.neuZeichnen();
+    akku.neuZeichnen();
+    EXPECT_EQ(daten.zeilen()[0], (QStringList{"Last DS Query:", "10.03.2026 12:00"}));
+    EXPECT_EQ(daten.zeilen()[1], (QStringList{"Last DS Contact:", "—"}));
+    EXPECT_EQ(akku.zeilen()[3], (QStringList{"Mileage", "12345 km"}));
+
+    // The first report: everything it brought shows.
+    batterie().timestamp = start().addSecs(-60);
+    batterie().batteryLevel = 0;
+    daten.neuZeichnen();
+    akku.neuZeichnen();
+    EXPECT_EQ(akku.balken()->text(), "0%");
+    EXPECT_EQ(daten.zeilen()[1], (QStringList{"Last DS Contact:", "10.03.2026 12:00"}));
+    EXPECT_EQ(daten.zeilen()[3], (QStringList{"Plug:", "Not Connected", "0"}));
+}
+
+TEST_F(KartenTest, StatistikkarteZeigtKeineUndefinierteZahl) {
+    struct Fall {
+        const char* name;
+        int kmStandLetzteLadung;
+        int gefahren;
+        double verbrauch;
+        Zeilen zeilen;
+        const char* untertitel;
+    };
+    const Fall faelle[] = {
+        // No charge yet: the odometer counted from 0 and the level from 0 %.
+        {"no charge yet",
+         0,
+         12000,
+         -13.4,
+         {{"Gefahrene km", "—"},
+          {"Verbrauch in KW:", "—"},
+          {"KW/100km", "—"},
+          {"KmStand letzte Ladung", "—"},
+          {"Akkustand letzte Ladung", "—"}},
+         "No charge recorded yet"},
+        {"odometer below the stored one",
+         12000,
+         -500,
+         2.68,
+         {{"Gefahrene km", "—"},
+          {"Verbrauch in KW:", "2.68"},
+          {"KW/100km", "—"},
+          {"KmStand letzte Ladung", "12000"},
+          {"Akkustand letzte Ladung", "80"}},
+         "Seit letzter Ladung vom 05.03.2024 18:04"},
+        {"not driven since",
+         12000,
+         0,
+         0.0,
+         {{"Gefahrene km", "0"},
+          {"Verbrauch in KW:", "0.00"},
+          {"KW/100km", "—"},
+          {"KmStand letzte Ladung", "12000"},
+          {"Akkustand letzte Ladung", "80"}},
+         "Seit letzter Ladung vom 05.03.2024 18:04"},
+        {"level above the charge's end",
+         12000,
+         30,
+         -1.34,
+         {{"Gefahrene km", "30"},
+          {"Verbrauch in KW:", "—"},
+          {"KW/100km", "—"},
+          {"KmStand letzte Ladung", "12000"},
+          {"Akkustand letzte Ladung", "80"}},
+         "Seit letzter Ladung vom 05.03.2024 18:04"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Statistik s = Statistik::create();
+        s.fahrtListe.front().datum = QDateTime(QDate(2024, 3, 5), QTime(18, 4));
+        s.kmStandLetzteLadung = f.kmStandLetzteLadung;
+        s.akkustandNachLadenBendet = f.kmStandLetzteLadung > 0 ? 80 : 0;
+        s.gefahreneKmSeitLetzterLadung = f.gefahren;
+        s.verbrauchSeitLetzterLadung = f.verbrauch;
+        s.durchschnittsVerbrauchAktuelleLadung100km =
+            f.gefahren != 0 ? f.verbrauch / f.gefahren * 100 : 0.0;
+        globals::statistik.set(std::move(s));
+        CardStatistik karte;
+        EXPECT_EQ(karte.zeilen(), f.zeilen);
+        EXPECT_EQ(karte.findChild<QLabel*>("untertitel")->text(), f.untertitel);
+    }
 }
 
 // ----- cloud contact card ----------------------------------------------------

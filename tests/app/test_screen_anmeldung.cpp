@@ -218,6 +218,32 @@ TEST_F(Anmeldung, TestAnmeldung) {
     }
 }
 
+// The wait for a test login can be given up; the login goes on. What the
+// screen stores on leaving keeps both the user's later edits and the session
+// the login brought, whichever ends first.
+TEST_F(Anmeldung, AbbrechenBeendetNurDasWarten) {
+    using namespace std::chrono_literals;
+    anmeldungDesAutos();
+    cloud::setzeZeitlimit(60000);
+    sim->inject(Endpoint::Login, Fault::slow(6000), carsim::Calls::only(1));
+    FormDaciaAnmeldedaten* s = oeffne();
+    QTest::mouseClick(s->testKnopf(), Qt::LeftButton);
+    wartenAufgeben(s, QStringLiteral("Running: Test Login"));
+    EXPECT_EQ(meldung(), (std::pair<QString, QString>(
+                             "Login Issues", LocalizationExtension::sp(s).wartenAbgebrochen())));
+    offenerDialog(QStringLiteral("alertDialog"))->close();
+
+    tippe(s->nameFeld(), QStringLiteral("neu@example.invalid"));
+    EXPECT_EQ(sim->journal().count(Endpoint::Persons), 0) << "the login has not answered yet";
+    QTest::mouseClick(s->titelleiste()->zurueckKnopf(), Qt::LeftButton);
+    hintergrundAbwarten(60s);
+    const DaciaAnmeldedaten d = gespeichert();
+    EXPECT_EQ(d.daciaName, "neu@example.invalid");
+    EXPECT_EQ(d.accountId, sim->settings().accountId);
+    EXPECT_FALSE(d.id_token.isEmpty());
+    EXPECT_EQ(globals::daciaAnmeldedaten->daciaName, "neu@example.invalid");
+}
+
 TEST_F(Anmeldung, OhneKontaktKeinDialog) {
     globals::config->daciaKontaktMode = DaciaKontaktMode::Aus;
     FormDaciaAnmeldedaten* s = oeffne();

@@ -1,3 +1,4 @@
+#include <qcoro/qcorosignal.h>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "kit/passwortfeld.h"
 #include "kit/schiebeschalter.h"
 #include "kit/titelleiste.h"
+#include "l10n/localization_extension.h"
 #include "oberflaeche.h"
 #include "screens/form_proxyconfig.h"
 #include "server/mongodb.h"
@@ -337,6 +339,40 @@ TEST_F(ServerBildschirm, UserLoeschenSchaltetAllesAus) {
     EXPECT_FALSE(gespeichert().userErzeugt);
     EXPECT_EQ(s->hauptKnopf()->text(), "User Anlegen");
     EXPECT_EQ(warte(mongoZugang()->testeZugang(k)), QStringLiteral("Authentication failed."));
+}
+
+// A server that does not answer: the overlay says what runs and, after a
+// few seconds, lets the user stop waiting. The screen then stays as after a
+// failure; the server's late answer changes nothing on it.
+TEST_F(ServerBildschirm, KontobefehlLaesstSichAufgeben) {
+    using namespace std::chrono_literals;
+    struct HaengendesKonto : MongoKonto {
+        QObject tor;
+        QCoro::Task<QString> loeschen(ConfigProxyServer) override {
+            co_await qCoro(&tor, &QObject::objectNameChanged);
+            co_return QStringLiteral("ok");
+        }
+    };
+    auto konto = std::make_shared<HaengendesKonto>();
+    Programmlauf::aktuell().setzeServerkonto(konto);
+    ConfigProxyServer k = neuesKonto();
+    k.proxyBenutzen = true;
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    grundlast = laufendeHintergrundAufgaben();
+    QTest::mouseClick(s->loeschenKnopf(), Qt::LeftButton);
+    wartenAufgeben(s, QStringLiteral("Läuft: User Löschen"));
+    EXPECT_EQ(meldung(),
+              (Meldung{"Datenbank", LocalizationExtension::sp(s).wartenAbgebrochen(), "ok"}));
+    EXPECT_TRUE(globals::configProxyServer->userErzeugt);
+    EXPECT_TRUE(globals::configProxyServer->proxyBenutzen);
+    EXPECT_EQ(s->hauptKnopf()->text(), "Test Anmeldung");
+
+    konto->tor.setObjectName(QStringLiteral("auf"));
+    serverAbwarten();
+    EXPECT_EQ(meldung().titel, "(kein Dialog)");
+    EXPECT_TRUE(globals::configProxyServer->userErzeugt);
 }
 
 // Deleting removes the stored account, not the one the fields show meanwhile.

@@ -1,4 +1,8 @@
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -6,11 +10,15 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cards/card_ladenprogrammieren.h"
 #include "cycle/programmlauf.h"
+#include "dienst/uebergabe.h"
 #include "fenstermitauto.h"
 #include "fremd.h"
 #include "kit/lokaleeinstellungen.h"
@@ -482,6 +490,56 @@ TEST_F(TrayTest, ImTrayStopptDerTaktAnDerLadegrenze) {
     EXPECT_EQ(grenze, 1);
     EXPECT_EQ(app_->tray()->gezeigterStand(), car.batteryLevel);
     EXPECT_FALSE(app_->tray()->zeigtLaden());
+}
+
+// A second start of the program asks over the hand-over socket for the
+// window: it comes back from the tray and is raised. What is no request
+// gets no more than a refusal.
+TEST_F(TrayTest, ZweiterStartHoltDasFensterAusDemTray) {
+    using namespace std::chrono_literals;
+    const QString laufzeit = dir.filePath(QStringLiteral("laufzeit"));
+    ASSERT_TRUE(QDir().mkpath(laufzeit));
+    QFile::setPermissions(laufzeit,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray vorher = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(laufzeit));
+    baue(true);
+    app_->fenster()->close();
+    ASSERT_FALSE(app_->fenster()->isVisible());
+    Uebergabestelle stelle(dir.path(), Laufart::fenster, *lauf_);
+    stelle.setzeZeigen([this](const QString& aktivierung) { app_->fensterZeigen(aktivierung); });
+    ASSERT_TRUE(stelle.oeffnen());
+    EXPECT_EQ(QFileInfo(uebergabeAdresse(dir.path())).permissions() & 0x0077, 0)
+        << "the socket is its owner's alone";
+    // The second start blocks; here it runs beside this loop.
+    const auto frage = [this](Json anfrage) {
+        QFuture<std::optional<Json>> antwort = QtConcurrent::run(
+            [this, anfrage] { return frageLaufendes(dir.path(), anfrage, 2s, 5s); });
+        while (!antwort.isFinished()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return antwort.result();
+    };
+
+    EXPECT_EQ(laufartAus(frage(Json{{"anfrage", "zeigen"}, {"aktivierung", "x y"}})),
+              Laufart::fenster);
+    EXPECT_TRUE(app_->fenster()->isVisible());
+    EXPECT_FALSE(app_->fenster()->isMinimized());
+
+    const std::optional<Json> unsinn = frage(Json{{"anfrage", "loeschen"}});
+    ASSERT_TRUE(unsinn);
+    EXPECT_EQ(unsinn->value("fehler", ""), "anfrage");
+    const std::optional<Json> ohneDaten = frage(Json{{"anfrage", "anmeldung"}, {"fin", 1}});
+    ASSERT_TRUE(ohneDaten);
+    EXPECT_EQ(ohneDaten->value("fehler", ""), "anmeldung");
+    EXPECT_FALSE(frage(Json{{"anfrage", std::string(20000, 'x')}})) << "an overlong line";
+    stelle.schliessen();
+    EXPECT_FALSE(QFile::exists(uebergabeAdresse(dir.path()))) << "the socket goes with it";
+    if (vorher.isEmpty()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", vorher);
+    }
 }
 
 // Quit ends the event loop although closing the window only hides it. Last

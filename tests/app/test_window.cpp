@@ -15,6 +15,7 @@
 #include "kit/ladescreen_service.h"
 #include "kit/navigator.h"
 #include "kit/titelleiste.h"
+#include "kit/wartanzeige.h"
 #include "l10n/localization_extension.h"
 #include "oberflaeche.h"
 #include "shell/ereignisverteiler.h"
@@ -36,6 +37,8 @@ class FensterTest : public OberflaechenTest {
     void SetUp() override {
         OberflaechenTest::SetUp();
         globals::config->sprache = QStringLiteral("en");
+        // The car has reported once: its values show as received.
+        globals::autoInfos->batteryStatus.timestamp = start().addSecs(-20 * 60);
     }
     // The application object as start-up builds it, shown.
     std::unique_ptr<MyApp> baue() {
@@ -321,14 +324,17 @@ TEST_F(FensterTest, AktualisierenMitFehlerSchliesstDenLadescreenUndZeichnetNeu) 
     };
     QTest::mouseClick(app->home()->aktualisierenKnopf(), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
-    // The overlay takes every click: a second run cannot start.
+    // The button rests while the run waits: a second run cannot start.
+    EXPECT_FALSE(app->home()->aktualisierenKnopf()->isEnabled());
     QTest::mouseClick(app->home()->aktualisierenKnopf(), Qt::LeftButton);
+    app->home()->aktualisierenAktion()->trigger();
     EXPECT_EQ(autoSim->abfragen, 1);
 
     tor.setObjectName(QStringLiteral("auf"));
     hintergrundAbwarten();
     EXPECT_EQ(LadescreenService::anzahl(app->home()), 0);
+    EXPECT_TRUE(app->home()->aktualisierenKnopf()->isEnabled());
+    EXPECT_TRUE(app->home()->wartanzeige()->zeilen().isEmpty());
     EXPECT_EQ(balken(*app), "64%");
 }
 
@@ -354,6 +360,7 @@ TEST_F(FensterTest, FensterErscheintVorDerErstenAntwortDerCloud) {
     autoSim->beimHolen = [&tor]() -> QCoro::Task<> {
         co_await qCoro(&tor, &QObject::objectNameChanged);
         globals::autoInfos->batteryStatus.batteryLevel = 71;
+        globals::autoInfos->batteryStatus.timestamp = start();
     };
     // What the store holds shows at once, the login in the title included.
     globals::daciaAnmeldedaten->daciaName = QStringLiteral("ich@example.org");
@@ -370,18 +377,25 @@ TEST_F(FensterTest, FensterErscheintVorDerErstenAntwortDerCloud) {
     bisDass([&app] { return app && app->fenster()->isVisible(); });
     ASSERT_TRUE(app);
     EXPECT_TRUE(app->fenster()->isVisible());
-    EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
     // The first evaluation starts once the window is on screen, and waits for the car.
     bisDass([this] { return autoSim->abfragen > 0; });
     EXPECT_EQ(autoSim->abfragen, 1);
-    EXPECT_EQ(LadescreenService::anzahl(app->home()), 1);
-    EXPECT_EQ(balken(*app), "0%");
+    // After a short grace the overlay gives way to the busy indicator: the
+    // window is free while the wait goes on, but for a second refresh.
+    bisDass([&app] { return !app->home()->wartanzeige()->zeilen().isEmpty(); });
+    EXPECT_EQ(LadescreenService::anzahl(app->home()), 0);
+    EXPECT_TRUE(
+        app->home()->wartanzeige()->zeilen().first().startsWith("Waiting for the cloud login · "));
+    EXPECT_FALSE(app->home()->aktualisierenKnopf()->isEnabled());
+    EXPECT_EQ(balken(*app), "—") << "nothing received yet";
     EXPECT_EQ(app->home()->title(), "Kelvaro 1.0.0");
     EXPECT_EQ(app->home()->karten()[2]->zeilen().first().first(), "End at");
 
     tor.setObjectName(QStringLiteral("auf"));
     hintergrundAbwarten();
     EXPECT_EQ(LadescreenService::anzahl(app->home()), 0);
+    EXPECT_TRUE(app->home()->wartanzeige()->zeilen().isEmpty());
+    EXPECT_TRUE(app->home()->aktualisierenKnopf()->isEnabled());
     EXPECT_EQ(balken(*app), "71%");
 }
 

@@ -269,7 +269,8 @@ TEST_F(Records, VehicleReadersFallBackOrFail) {
         const BatteryStatus b = BatteryStatus::fromJson(j);
         EXPECT_EQ(b.batteryLevel, 0) << j.dump();
         EXPECT_EQ(b.plugStatus, 0) << j.dump();
-        EXPECT_EQ(b.timestamp, jetzt()) << j.dump();
+        // The epoch marks a report that never arrived.
+        EXPECT_EQ(b.timestamp, QDateTime::fromSecsSinceEpoch(0)) << j.dump();
     }
     EXPECT_EQ(
         BatteryStatus::fromJson(mit(batterie, "chargingStatus", Json::parse("1e0"))).batteryLevel,

@@ -4,8 +4,10 @@
 #include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "cloud/befehlsmitschnitt.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "kit/ladescreen_service.h"
 #include "l10n/app_localizations.h"
 #include "state/fahrzeugsteuerung.h"
 #include "state/globals.h"
@@ -118,6 +121,20 @@ class OberflaechenTest : public ::testing::Test {
         if (!laufeBisDass(bedingung, grenze)) {
             ADD_FAILURE() << "the condition did not hold within " << grenze.count() << " ms";
         }
+    }
+
+    // The overlay over `kontext` says that `laeuft` runs; the test waits
+    // for the cancel it offers after a few seconds and takes it.
+    static void wartenAufgeben(QWidget* kontext, const QString& laeuft) {
+        Ladeueberlagerung* overlay = LadescreenService::oberste(kontext);
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->text().startsWith(laeuft + QStringLiteral(" · ")))
+            << overlay->text().toStdString();
+        bisDass([overlay] { return overlay->abbrechenKnopf()->isVisible(); },
+                std::chrono::seconds(20));
+        QTest::mouseClick(overlay->abbrechenKnopf(), Qt::LeftButton);
+        bisDass([kontext] { return LadescreenService::anzahl(kontext) == 0; },
+                std::chrono::seconds(5));
     }
 
     // The open dialog of that object name, or null.
