@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/ereignis.h"
 #include "cycle/programmlauf.h"
+#include "heim/heimbruecke.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/schluessel.h"
@@ -86,6 +87,7 @@ int Kopflos::ausfuehren() {
         // The start-up reports it when it loads the log itself.
     }
     Programmlauf lauf(version_, dokumente_);
+    HeimBruecke heim(lauf, dokumente_);
     QObject::connect(&lauf, &Programmlauf::arbeitBeendet, [this] { zeigeNeueLogZeilen(); });
     // Told once the records are loaded: the signals are watched by then.
     return lauf.ausfuehren([this]() -> QCoro::Task<> {

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "dienst/kopflos.h"
 #include "dienst/statusausgabe.h"
+#include "heim/mqtteinstellungen.h"
 #include "server/mongodb.h"
 #include "store/instanzsperre.h"
 
@@ -44,6 +45,68 @@ bool enthalten(const auto& namen, const QByteArray& name) {
         }
     }
     return false;
+}
+
+// "--mqtt key=value ...": changes the home-automation settings of this
+// installation and shows them; "--mqtt show" only shows them. The password
+// never goes on the command line (every user may read it there): "password=-"
+// reads it from standard input.
+int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
+    QString fehler;
+    MqttEinstellungen e = MqttEinstellungen::lade(dokumente, &fehler);
+    if (!fehler.isEmpty()) {
+        std::fprintf(stderr, "kelvaro: %s: %s\n",
+                     qUtf8Printable(MqttEinstellungen::dateiPfad(dokumente)),
+                     qUtf8Printable(fehler));
+    }
+    bool geaendert = false;
+    for (const QString& paar : paare) {
+        if (paar == QLatin1String("show")) {
+            continue;
+        }
+        const qsizetype gleich = paar.indexOf(QLatin1Char('='));
+        const QString schluessel = paar.left(gleich);
+        QString wert = gleich < 0 ? QString() : paar.mid(gleich + 1);
+        if (gleich < 0) {
+            std::fprintf(stderr, "kelvaro: --mqtt takes key=value or show\n");
+            return 2;
+        }
+        if (schluessel == QLatin1String("password")) {
+            if (wert != QLatin1String("-")) {
+                std::fputs(
+                    "kelvaro: give the password as password=- and type it on standard "
+                    "input\n",
+                    stderr);
+                return 2;
+            }
+            QTextStream ein(stdin);
+            wert = ein.readLine();
+        }
+        if (const auto grund = e.setze(schluessel, wert)) {
+            std::fprintf(stderr, "kelvaro: --mqtt %s\n", qUtf8Printable(*grund));
+            return 2;
+        }
+        geaendert = true;
+    }
+    if (geaendert) {
+        if (e.an) {
+            if (const auto grund = e.fehler()) {
+                std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(*grund));
+                return 2;
+            }
+        }
+        if (!e.speichere(dokumente, &fehler)) {
+            std::fprintf(stderr, "kelvaro: cannot write %s: %s\n",
+                         qUtf8Printable(MqttEinstellungen::dateiPfad(dokumente)),
+                         qUtf8Printable(fehler));
+            return 1;
+        }
+    }
+    std::fputs(qUtf8Printable(e.beschreibung()), stdout);
+    if (geaendert) {
+        std::fputs("A running service takes the change when it starts again.\n", stdout);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -101,7 +164,13 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
     const QCommandLineOption json(
         {QStringLiteral("json")},
         QStringLiteral("With --status: the same facts as one JSON object, unknown ones as null."));
-    p.addOptions({kopflos, status, json});
+    const QCommandLineOption mqtt(
+        {QStringLiteral("mqtt")},
+        QStringLiteral("Set the home-automation (MQTT) settings and exit: enabled, host, port, "
+                       "tls, cafile, user, password=- (read from standard input), prefix, "
+                       "discovery; \"show\" shows them. May be given more than once."),
+        QStringLiteral("key=value"));
+    p.addOptions({kopflos, status, json, mqtt});
     // A mistyped option says what is wrong and how it is meant, and ends like
     // every other misuse of the command line.
     if (!p.parse(app.arguments())) {
@@ -110,6 +179,14 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
         return 2;
     }
     p.process(app);
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (p.isSet(mqtt)) {
+        if (p.isSet(kopflos) || p.isSet(status)) {
+            std::fputs("kelvaro: --mqtt goes alone\n", stderr);
+            return 2;
+        }
+        return mqttEinstellen(dokumente, p.values(mqtt));
+    }
     if (p.isSet(kopflos) == p.isSet(status)) {
         std::fputs("kelvaro: choose one of --headless and --status\n", stderr);
         return 2;
@@ -119,7 +196,6 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
         return 2;
     }
 
-    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (p.isSet(status)) {
         QTextStream aus(stdout);
         QTextStream fehler(stderr);

@@ -167,6 +167,18 @@ class QWidget;
     TEXT(laedtNicht)                          \
     TEXT(laeuftImHintergrund)                 \
     TEXT(mitDemDesktopStarten)                \
+    TEXT(mqttAn)                              \
+    TEXT(mqttBenutzer)                        \
+    TEXT(mqttBroker)                          \
+    TEXT(mqttCaDatei)                         \
+    TEXT(mqttHaErkennung)                     \
+    TEXT(mqttLageAus)                         \
+    TEXT(mqttLageVerbindet)                   \
+    TEXT(mqttLageVerbunden)                   \
+    TEXT(mqttPort)                            \
+    TEXT(mqttPraefix)                         \
+    TEXT(mqttTitel)                           \
+    TEXT(mqttTls)                             \
     TEXT(naechsterZyklusHandelt)              \
     TEXT(nichtAngemeldet)                     \
     TEXT(position)                            \

@@ -8,6 +8,7 @@
 
 #include "core/ausgabe.h"
 #include "cycle/programmlauf.h"
+#include "heim/heimbruecke.h"
 #include "server/mongodb.h"
 #include "shell/myapp.h"
 #include "shell/neustart.h"
@@ -51,6 +52,7 @@ int fenster(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
     installiereMongoZugang();
 
     Programmlauf lauf(QApplication::applicationVersion(), dokumente);
+    HeimBruecke heim(lauf, dokumente);
     std::unique_ptr<MyApp> anwendung;
     // The window goes at once; the running cycle then ends in the background.
     const int status =

@@ -306,7 +306,20 @@ void HeimBruecke::anwenden() {
 
 void HeimBruecke::beiVerbindung() {
     verbindung_.sende(topic(QStringLiteral("status")), QByteArrayLiteral("online"), true);
-    verbindung_.abonniere(topic(QStringLiteral("command/+")));
+    // Commands move the car: only from a broker that knows who we are, so
+    // that only its accounts' clients can give them.
+    if (einstellungen_.benutzer.isEmpty()) {
+        diagnose(
+            QStringLiteral("MQTT: connected without a user; commands are taken only with a "
+                           "broker account"));
+    } else {
+        verbindung_.abonniere(topic(QStringLiteral("command/+")));
+        if (!einstellungen_.tls) {
+            diagnose(
+                QStringLiteral("MQTT: the password goes to the broker unencrypted; switch "
+                               "TLS on"));
+        }
+    }
     // The broker may have lost what it held (a restart without persistence): all of it again.
     gesendet_.clear();
     erkennungVin_.clear();
@@ -381,7 +394,7 @@ void HeimBruecke::ausgang(const QString& befehl, const QString& art, const QStri
     verbindung_.sende(topic(QStringLiteral("result")), QByteArray::fromStdString(j.dump()), false);
 }
 
-void HeimBruecke::beiNachricht(const QString& t, const QByteArray& text) {
+void HeimBruecke::beiNachricht(const QString& t, const QByteArray& text, bool behalten) {
     const QString anfang = topic(QStringLiteral("command/"));
     if (!t.startsWith(anfang)) {
         return;
@@ -407,6 +420,14 @@ void HeimBruecke::beiNachricht(const QString& t, const QByteArray& text) {
         diagnose(QStringLiteral("MQTT: command %1 ignored: %2").arg(name.left(40), grund));
         ausgang(name.left(40), QStringLiteral("ignored"), grund);
     };
+    if (behalten) {
+        // A retained command would run again at every connect: commands are
+        // taken only as they are sent. An empty one is its removal.
+        if (!text.isEmpty()) {
+            ignoriert(QStringLiteral("a retained command is never carried out"));
+        }
+        return;
+    }
     if (text.size() > kMaxBefehl) {
         ignoriert(QStringLiteral("payload too long"));
         return;

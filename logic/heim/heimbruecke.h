@@ -63,7 +63,7 @@ class HeimBruecke : public QObject {
     void anwenden();
     void beiVerbindung();
     void veroeffentliche();
-    void beiNachricht(const QString& topic, const QByteArray& text);
+    void beiNachricht(const QString& topic, const QByteArray& text, bool behalten);
     void ausgang(const QString& befehl, const QString& art, const QString& grund);
     QCoro::Task<> fuehreAus(QString befehl, QByteArray text);
     QString topic(const QString& name) const;

@@ -143,6 +143,7 @@ void MqttVerbindung::versuche() {
 
 void MqttVerbindung::verbindeMit(const QString& adresse) {
     abbauen();
+    abgewiesen_.clear();
     const QByteArray id = ziel_.clientId.toUtf8();
     m_ = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_) {
@@ -249,8 +250,8 @@ void MqttVerbindung::pruefe(int rc) {
     }
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_) < 0) {
         QString grund;
-        if (!letzterFehler_.isEmpty() && !verbunden_) {
-            grund = letzterFehler_;  // the broker's refusal, already worded
+        if (!abgewiesen_.isEmpty()) {
+            grund = abgewiesen_;  // the broker's refusal, already worded
         } else if (!tlsFehler_.isEmpty()) {
             grund = tlsFehler_;
         } else {
@@ -308,8 +309,8 @@ void MqttVerbindung::beiVerbindung(mosquitto*, void* selbst, int rc) {
     auto* v = static_cast<MqttVerbindung*>(selbst);
     if (rc != 0) {
         // Refused: the reason says which (a wrong password says "not authorised").
-        v->letzterFehler_ = QStringLiteral("refused by the broker: ") +
-                            QString::fromUtf8(mosquitto_connack_string(rc));
+        v->abgewiesen_ = QStringLiteral("refused by the broker: ") +
+                         QString::fromUtf8(mosquitto_connack_string(rc));
         return;
     }
     v->frist_.stop();
@@ -338,8 +339,10 @@ void MqttVerbindung::beiNachricht(mosquitto*, void* selbst, const mosquitto_mess
     auto* v = static_cast<MqttVerbindung*>(selbst);
     const QString topic = QString::fromUtf8(n->topic);
     const QByteArray text(static_cast<const char*>(n->payload), n->payloadlen);
+    const bool behalten = n->retain;
     QMetaObject::invokeMethod(
-        v, [v, topic, text] { emit v->nachricht(topic, text); }, Qt::QueuedConnection);
+        v, [v, topic, text, behalten] { emit v->nachricht(topic, text, behalten); },
+        Qt::QueuedConnection);
 }
 
 void MqttVerbindung::beiLog(mosquitto*, void* selbst, int stufe, const char* text) {

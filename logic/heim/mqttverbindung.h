@@ -61,7 +61,8 @@ class MqttVerbindung : public QObject {
   signals:
     void verbunden();
     void getrennt();
-    void nachricht(const QString& topic, const QByteArray& text);
+    // `behalten`: the broker kept it and hands it on because we subscribed.
+    void nachricht(const QString& topic, const QByteArray& text, bool behalten);
 
   private:
     static void beiVerbindung(mosquitto*, void* selbst, int rc);
@@ -98,5 +99,6 @@ class MqttVerbindung : public QObject {
     QString letzterFehler_;
     QString gemeldet_;   // the failure last written out, so that a streak says it once
     QString tlsFehler_;  // what the TLS layer said during this attempt
+    QString abgewiesen_;  // the broker's refusal of this attempt
     int lookupId_ = -1;
 };

@@ -238,6 +238,17 @@ TEST_F(Heim, UnsinnUndFlutErreichenDasAutoNicht) {
         EXPECT_FALSE(a.value("reason", "").empty());
         EXPECT_TRUE(text.contains("MQTT: command ")) << text.toStdString();
     }
+    // A retained command would come again with every connect: never carried out.
+    MqttEinstellungen aus = einstellungen();
+    aus.an = false;
+    ASSERT_EQ(bruecke->uebernehme(aus), std::nullopt);
+    broker->sende(QStringLiteral("kelvaro/command/charge_limit"), "90", true);
+    ASSERT_EQ(bruecke->uebernehme(einstellungen()), std::nullopt);
+    ASSERT_TRUE(verbunden(10s));
+    EXPECT_EQ(
+        mit.warteAuf(QStringLiteral("kelvaro/result"), "retained"),
+        R"({"command":"charge_limit","outcome":"ignored","reason":"a retained command is never carried out"})");
+    broker->sende(QStringLiteral("kelvaro/command/charge_limit"), {}, true);
     EXPECT_EQ(*globals::config, vorher);
     EXPECT_EQ(int(sim->journal().all().size()), autoVorher);
 
@@ -247,7 +258,7 @@ TEST_F(Heim, UnsinnUndFlutErreichenDasAutoNicht) {
         broker->sende(QStringLiteral("kelvaro/command/charge_now"), "PRESS");
     }
     laufeBisDass(
-        [&] { return mit.auf(QStringLiteral("kelvaro/result")).size() >= std::size(faelle) + 3; },
+        [&] { return mit.auf(QStringLiteral("kelvaro/result")).size() >= std::size(faelle) + 5; },
         20s);
     laufeBisDass([&] { return lauf->ruht() && laufendeAufgabenVorDemEnde() == 0; }, 20s);
     EXPECT_EQ(sim->journal().count(Endpoint::ChargeCommand), ladenVorher + 1);

@@ -114,12 +114,5 @@ void FerretServer::friere(bool an) {
 }
 
 void FerretServer::stoppe() {
-    if (prozess_.state() == QProcess::NotRunning) {
-        return;
-    }
-    prozess_.terminate();
-    if (!prozess_.waitForFinished(10000)) {
-        prozess_.kill();
-        prozess_.waitForFinished(5000);
-    }
+    beendeProzess(prozess_);
 }

@@ -82,14 +82,7 @@ void MosquittoServer::starte() {
 }
 
 void MosquittoServer::stoppe() {
-    if (prozess_.state() == QProcess::NotRunning) {
-        return;
-    }
-    prozess_.terminate();
-    if (!prozess_.waitForFinished(10000)) {
-        prozess_.kill();
-        prozess_.waitForFinished(5000);
-    }
+    beendeProzess(prozess_);
 }
 
 QStringList MosquittoServer::peer() const {

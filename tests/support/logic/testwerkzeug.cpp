@@ -78,3 +78,14 @@ bool nimmtVerbindungen(quint16 port, int grenzeMs) {
     }
     return false;
 }
+
+void beendeProzess(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) {
+        return;
+    }
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}

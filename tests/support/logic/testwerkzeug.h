@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ quint16 freierPort();
 // (fremd.pem), and a server certificate for 127.0.0.1 and localhost signed by
 // the first (server.pem, server.key), all in `ordner`.
 void macheTestzertifikate(const QString& ordner);
+
+// Ends a server process: asked first, killed when it does not go.
+void beendeProzess(QProcess& p);
 
 // Whether something takes connections on the loopback port, tried for at
 // most `grenzeMs` of real time.
