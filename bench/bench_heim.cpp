@@ -1,15 +1,17 @@
 // Cost of the home-automation link: the quiet minute cycle with MQTT off and
 // on (a mosquitto on loopback with TLS and a password, discovery on), and the
-// resident memory the link adds. Target: on at most 1.1 times off, and at
-// most 2 MB more memory.
+// resident memory with it off and on. Target: on at most 1.1 times off, and
+// at most 2 MB more memory.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "benchmain.h"
@@ -32,15 +34,15 @@ MosquittoServer& broker() {
     return b;
 }
 
-// Resident memory of this process in kB.
-long rssKb() {
+// A memory figure of this process from /proc (VmRSS:, VmHWM:) in kB.
+long speicherKb(const char* feld) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) {
         return -1;
     }
     for (const QByteArray& z : f.readAll().split('\n')) {
-        if (z.startsWith("VmRSS:")) {
-            return z.mid(6).trimmed().split(' ').value(0).toLong();
+        if (z.startsWith(feld)) {
+            return z.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').value(0).toLong();
         }
     }
     return -1;
@@ -110,25 +112,27 @@ void QuietCycle(benchmark::State& state) {
     }
 }
 
-// Resident memory after a minute's worth of quiet cycles, off first, then on
-// in the same process: what the link (library, TLS session, state) adds.
+// Resident memory after a minute's worth of quiet cycles with the link off or
+// on. Run each in a process of its own, so that one does not inherit the
+// other's heap:
+//   bench_heim --benchmark_filter=Memory/mqtt:0   and   Memory/mqtt:1
 void Memory(benchmark::State& state) {
-    long aus = 0;
-    long an = 0;
-    for (auto _ : state) {
-        for (const bool mqtt : {false, true}) {
-            Installation inst(mqtt);
-            for (int i = 0; i < 60; ++i) {
-                warte(ablauf());
-                emit inst.lauf->arbeitBeendet();
-                warteAufHintergrund();
-            }
-            (mqtt ? an : aus) = rssKb();
-        }
+    // The program talks to the car's cloud over HTTPS, so OpenSSL is loaded
+    // and set up in every real run, with the link or without it.
+    if (!QSslSocket::supportsSsl()) {
+        state.SkipWithError("no TLS");
+        return;
     }
-    state.counters["rss_off_kB"] = double(aus);
-    state.counters["rss_on_kB"] = double(an);
-    state.counters["added_kB"] = double(an - aus);
+    for (auto _ : state) {
+        Installation inst(state.range(0) != 0);
+        for (int i = 0; i < 60; ++i) {
+            warte(ablauf());
+            emit inst.lauf->arbeitBeendet();
+            warteAufHintergrund();
+        }
+        state.counters["rss_kB"] = double(speicherKb("VmRSS:"));
+        state.counters["peak_kB"] = double(speicherKb("VmHWM:"));
+    }
 }
 
 BENCHMARK(QuietCycle)
@@ -138,7 +142,7 @@ BENCHMARK(QuietCycle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memory)->ArgName("mqtt")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
