@@ -221,6 +221,7 @@ HeimBruecke::HeimBruecke(Programmlauf& lauf, QString dokumente, QObject* parent)
     });
     connect(&verbindung_, &MqttVerbindung::verbunden, this, &HeimBruecke::beiVerbindung);
     connect(&verbindung_, &MqttVerbindung::getrennt, this, &HeimBruecke::lageGeaendert);
+    connect(&verbindung_, &MqttVerbindung::gescheitert, this, &HeimBruecke::lageGeaendert);
     connect(&verbindung_, &MqttVerbindung::nachricht, this, &HeimBruecke::beiNachricht);
     anwenden();
 }

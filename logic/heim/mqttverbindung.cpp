@@ -274,6 +274,7 @@ void MqttVerbindung::verloren(const QString& grund) {
         return;
     }
     melde(grund);
+    emit gescheitert();
     wiederholung_.start(naechste_);
     naechste_ = std::min(naechste_ * 2, hoechste_);
 }

@@ -61,6 +61,8 @@ class MqttVerbindung : public QObject {
   signals:
     void verbunden();
     void getrennt();
+    // An attempt failed; letzterFehler() says why.
+    void gescheitert();
     // `behalten`: the broker kept it and hands it on because we subscribed.
     void nachricht(const QString& topic, const QByteArray& text, bool behalten);
 
