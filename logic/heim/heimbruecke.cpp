@@ -274,7 +274,11 @@ std::optional<QString> HeimBruecke::uebernehme(const MqttEinstellungen& neu) {
                     verbindung_.sende(topic(name), {}, true);
                 }
             }
+            verbindung_.sende(topic(QStringLiteral("status")), {}, true);
+        } else {
+            verbindung_.sende(topic(QStringLiteral("status")), QByteArrayLiteral("offline"), true);
         }
+        verbindung_.stoppe();
     }
     einstellungen_ = neu;
     anwenden();
