@@ -99,8 +99,8 @@ class MqttVerbindung : public QObject {
     std::chrono::milliseconds hoechste_{30000};
     std::chrono::milliseconds naechste_{1000};
     QString letzterFehler_;
-    QString gemeldet_;   // the failure last written out, so that a streak says it once
-    QString tlsFehler_;  // what the TLS layer said during this attempt
+    QString gemeldet_;    // the failure last written out, so that a streak says it once
+    QString tlsFehler_;   // what the TLS layer said during this attempt
     QString abgewiesen_;  // the broker's refusal of this attempt
     int lookupId_ = -1;
 };
