@@ -15,7 +15,9 @@
 
 #include "cards/card_ladebegrenzung.h"
 #include "core/async.h"
+#include "cycle/programmlauf.h"
 #include "cycle/sequenzen.h"
+#include "heim/heimbruecke.h"
 #include "kit/navigator.h"
 #include "shell/myapp.h"
 #include "state/globals.h"
@@ -85,6 +87,11 @@ int main(int argc, char* argv[]) {
     if (extra == QLatin1String("dunkel")) {
         QApplication::setPalette(dunklePalette());
     }
+
+    // The home-automation screen shows the settings of the documents directory.
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    Programmlauf lauf(QStringLiteral("1.0.0"), dokumente);
+    HeimBruecke heim(lauf, dokumente);
 
     std::unique_ptr<MyApp> anwendung;
     ohneWarten([](std::unique_ptr<MyApp>& a, QString r, QString x) -> QCoro::Task<> {
