@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "cycle/sequenzen.h"
 #include "ferretserver.h"
+#include "hintergrund.h"
 #include "server/mongodb.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
@@ -39,22 +40,6 @@ class ZaehlenderZugang : public ServerZugang {
   private:
     std::shared_ptr<MongoZugang> echt_;
 };
-
-// Runs the event loop until the saves and server steps started without
-// waiting have ended. It polls without sleeping, so that the wait adds no
-// latency to the timed cycle; a step that hangs ends the run after a minute
-// of real time instead of holding it forever.
-void warteAufHintergrund() {
-    const QDeadlineTimer frist(std::chrono::minutes(1));
-    while (laufendeHintergrundAufgaben() > 0) {
-        if (frist.hasExpired()) {
-            std::fprintf(stderr, "%d background tasks still running after a minute\n",
-                         laufendeHintergrundAufgaben());
-            std::exit(1);
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // Every record saved once, with server use off or on.
 struct Installation {

@@ -14,7 +14,9 @@
 
 #include "cards/card_ladebegrenzung.h"
 #include "core/async.h"
+#include "cycle/programmlauf.h"
 #include "cycle/sequenzen.h"
+#include "heim/heimbruecke.h"
 #include "kit/farben.h"
 #include "kit/navigator.h"
 #include "kit/stil.h"
@@ -59,6 +61,11 @@ int main(int argc, char* argv[]) {
         QApplication::style()->polish(dunkel);
         QApplication::setPalette(dunkel);
     }
+
+    // The home-automation screen shows the settings of the documents directory.
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    Programmlauf lauf(QStringLiteral("1.0.0"), dokumente);
+    HeimBruecke heim(lauf, dokumente);
 
     std::unique_ptr<MyApp> anwendung;
     ohneWarten([](std::unique_ptr<MyApp>& a, QString r, QString x) -> QCoro::Task<> {

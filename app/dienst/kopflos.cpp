@@ -12,6 +12,7 @@
 #include "core/signalwaechter.h"
 #include "cycle/programmlauf.h"
 #include "dienst/uebergabe.h"
+#include "heim/heimbruecke.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/instanzsperre.h"
@@ -92,6 +93,7 @@ int Kopflos::ausfuehren() {
         // The start-up reports it when it loads the log itself.
     }
     Programmlauf lauf(version_, dokumente_);
+    HeimBruecke heim(lauf, dokumente_);
     Uebergabestelle uebergabe(dokumente_, Laufart::dienst, lauf);
     uebergabe.oeffnen();
     QObject::connect(&lauf, &Programmlauf::arbeitBeendet, [this] { zeigeNeueLogZeilen(); });

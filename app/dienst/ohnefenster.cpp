@@ -14,6 +14,7 @@
 #include "dienst/kopflos.h"
 #include "dienst/statusausgabe.h"
 #include "dienst/terminalanmeldung.h"
+#include "heim/mqtteinstellungen.h"
 #include "server/mongodb.h"
 #include "store/instanzsperre.h"
 
@@ -45,6 +46,72 @@ bool enthalten(const auto& namen, const QByteArray& name) {
         }
     }
     return false;
+}
+
+// "--mqtt key=value ...": changes the home-automation settings of this
+// installation and shows them; "--mqtt show" only shows them. The password
+// never goes on the command line (every user may read it there): "password=-"
+// reads it from standard input.
+int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
+    QString fehler;
+    MqttEinstellungen e = MqttEinstellungen::lade(dokumente, &fehler);
+    if (!fehler.isEmpty()) {
+        std::fprintf(stderr, "kelvaro: %s: %s\n",
+                     qUtf8Printable(MqttEinstellungen::dateiPfad(dokumente)),
+                     qUtf8Printable(fehler));
+    }
+    bool geaendert = false;
+    for (const QString& paar : paare) {
+        if (paar == QLatin1String("show")) {
+            continue;
+        }
+        const qsizetype gleich = paar.indexOf(QLatin1Char('='));
+        const QString schluessel = paar.left(gleich);
+        QString wert = gleich < 0 ? QString() : paar.mid(gleich + 1);
+        if (gleich < 0) {
+            std::fprintf(stderr, "kelvaro: --mqtt takes key=value or show\n");
+            return 2;
+        }
+        if (schluessel == QLatin1String("password")) {
+            if (wert != QLatin1String("-")) {
+                std::fputs(
+                    "kelvaro: give the password as password=- and type it on standard "
+                    "input\n",
+                    stderr);
+                return 2;
+            }
+            const std::optional<QString> geheim = geheimeZeile(QStringLiteral("MQTT password"));
+            if (!geheim) {
+                std::fputs("kelvaro: --mqtt password=-: standard input ended first\n", stderr);
+                return 2;
+            }
+            wert = *geheim;
+        }
+        if (const auto grund = e.setze(schluessel, wert)) {
+            std::fprintf(stderr, "kelvaro: --mqtt %s\n", qUtf8Printable(*grund));
+            return 2;
+        }
+        geaendert = true;
+    }
+    if (geaendert) {
+        if (e.an) {
+            if (const auto grund = e.fehler()) {
+                std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(*grund));
+                return 2;
+            }
+        }
+        if (!e.speichere(dokumente, &fehler)) {
+            std::fprintf(stderr, "kelvaro: cannot write %s: %s\n",
+                         qUtf8Printable(MqttEinstellungen::dateiPfad(dokumente)),
+                         qUtf8Printable(fehler));
+            return 1;
+        }
+    }
+    std::fputs(qUtf8Printable(e.beschreibung()), stdout);
+    if (geaendert) {
+        std::fputs("A running service takes the change when it starts again.\n", stdout);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -109,7 +176,13 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
                        "terminal, never from the command line), the VIN and the country, "
                        "tests the login and saves it when it goes through. Beside a running "
                        "window or service, that one tests and saves it."));
-    p.addOptions({kopflos, status, json, anmeldung});
+    const QCommandLineOption mqtt(
+        {QStringLiteral("mqtt")},
+        QStringLiteral("Set the home-automation (MQTT) settings and exit: enabled, host, port, "
+                       "tls, cafile, user, password=- (read from standard input), prefix, "
+                       "discovery; \"show\" shows them. May be given more than once."),
+        QStringLiteral("key=value"));
+    p.addOptions({kopflos, status, json, anmeldung, mqtt});
     // A mistyped option says what is wrong and how it is meant, and ends like
     // every other misuse of the command line.
     if (!p.parse(app.arguments())) {
@@ -118,8 +191,16 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
         return 2;
     }
     p.process(app);
+    if (p.isSet(mqtt)) {
+        if (p.isSet(kopflos) || p.isSet(status) || p.isSet(anmeldung)) {
+            std::fputs("kelvaro: --mqtt goes alone\n", stderr);
+            return 2;
+        }
+        return mqttEinstellen(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                              p.values(mqtt));
+    }
     if (int(p.isSet(kopflos)) + int(p.isSet(status)) + int(p.isSet(anmeldung)) != 1) {
-        std::fputs("kelvaro: choose one of --headless, --status and --login\n", stderr);
+        std::fputs("kelvaro: choose one of --headless, --status, --login and --mqtt\n", stderr);
         return 2;
     }
     if (p.isSet(json) && !p.isSet(status)) {
@@ -127,7 +208,6 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
         return 2;
     }
 
-    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (p.isSet(status)) {
         QTextStream aus(stdout);
         QTextStream fehler(stderr);

@@ -324,6 +324,26 @@ std::optional<Anmeldeausgang> ausAntwort(const Json& a) {
 
 }  // namespace
 
+std::optional<QString> geheimeZeile(const QString& etikett) {
+    std::FILE* ein = stdin;
+    std::string zeile;
+    bool gelesen = false;
+    if (::isatty(::fileno(ein)) == 1) {
+        OhneEcho ohneEcho(::fileno(ein));
+        schreibe(stderr, etikett + QStringLiteral(": "));
+        gelesen = liesZeile(ein, zeile);
+        schreibe(stderr, QStringLiteral("\n"));
+    } else {
+        gelesen = liesZeile(ein, zeile);
+    }
+    if (!gelesen) {
+        return std::nullopt;
+    }
+    QString eintrag = QString::fromUtf8(zeile.data(), qsizetype(zeile.size()));
+    vergiss(zeile);
+    return eintrag;
+}
+
 int anmeldungEinrichten(const QString& dokumente, const QString& version) {
     // The language and the entries so far, read beside whatever runs.
     const Config einstellungen = gespeicherteEinstellungen(dokumente).value_or(Config::create());

@@ -176,6 +176,18 @@ class QWidget;
     TEXT(laeuftOhneAntwort)                   \
     WORT(landUngueltig)                       \
     TEXT(mitDemDesktopStarten)                \
+    TEXT(mqttAn)                              \
+    TEXT(mqttBenutzer)                        \
+    TEXT(mqttBroker)                          \
+    TEXT(mqttCaDatei)                         \
+    TEXT(mqttHaErkennung)                     \
+    TEXT(mqttLageAus)                         \
+    TEXT(mqttLageVerbindet)                   \
+    TEXT(mqttLageVerbunden)                   \
+    TEXT(mqttPort)                            \
+    TEXT(mqttPraefix)                         \
+    TEXT(mqttTitel)                           \
+    TEXT(mqttTls)                             \
     TEXT(naechsterZyklusHandelt)              \
     TEXT(nichtAngemeldet)                     \
     TEXT(nochKeineLadung)                     \

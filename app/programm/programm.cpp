@@ -11,6 +11,7 @@
 #include "cycle/programmlauf.h"
 #include "dienst/lesezugang.h"
 #include "dienst/uebergabe.h"
+#include "heim/heimbruecke.h"
 #include "kit/stil.h"
 #include "l10n/app_localizations.h"
 #include "server/mongodb.h"
@@ -95,6 +96,7 @@ int fenster(int argc, char* argv[], const Pruefvorgaben& vorgaben) {
     installiereMongoZugang();
 
     Programmlauf lauf(QApplication::applicationVersion(), dokumente);
+    HeimBruecke heim(lauf, dokumente);
     std::unique_ptr<MyApp> anwendung;
     Uebergabestelle uebergabe(dokumente, Laufart::fenster, lauf);
     uebergabe.setzeZeigen([&anwendung](const QString& aktivierung) {

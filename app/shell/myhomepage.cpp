@@ -61,6 +61,7 @@ const Eintrag kEintraege[] = {
      "Konfiguration-Server", "/FormServerConfig", false},
     {[](const AppLocalizations& sp) { return sp.daciaAnmeldedaten(); }, "DaciaAnmeldedaten",
      "/FormDaciaAnmeldedaten", false},
+    {[](const AppLocalizations& sp) { return sp.mqttTitel(); }, "MQTT", "/FormMqtt", false},
     {[](const AppLocalizations& sp) { return sp.log(); }, "Log", "/FormInfos", false},
     {[](const AppLocalizations& sp) { return sp.cappuccino(); }, "Cappuccino", "/FormPayPal",
      false},

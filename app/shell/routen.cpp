@@ -9,6 +9,7 @@
 #include "screens/form_infos.h"
 #include "screens/form_klimaanlage.h"
 #include "screens/form_ladeprogramm.h"
+#include "screens/form_mqtt.h"
 #include "screens/form_paypal.h"
 #include "screens/form_proxyconfig.h"
 
@@ -26,4 +27,5 @@ void registriereRouten(Navigator& navigator) {
     navigator.registriere(QStringLiteral("/FormDaciaAnmeldedaten"),
                           [] { return new FormDaciaAnmeldedaten; });
     navigator.registriere(QStringLiteral("/FormServerConfig"), [] { return new FormServerConfig; });
+    navigator.registriere(QStringLiteral("/FormMqtt"), [] { return new FormMqtt; });
 }

@@ -245,6 +245,7 @@ TEST_P(FarbenTest, JederTextJederKarteUndJedesBildschirmsIstLesbar) {
         QStringLiteral("/FormPayPal"),
         QStringLiteral("/FormServerConfig"),
         QStringLiteral("/FormDateTimeSet"),
+        QStringLiteral("/FormMqtt"),
     };
     for (const QString& route : routen) {
         SCOPED_TRACE(route.isEmpty() ? std::string("home") : route.toStdString());

@@ -145,9 +145,10 @@ TEST_P(PlatzTest, KeinTextDerKartenAbgeschnittenOderUnterDemAktualisierenKnopf) 
 }
 
 TEST_P(PlatzTest, KeinTextDerBildschirmeAbgeschnitten) {
-    for (const char* route : {"/FormLadeprogramm", "/FormKlimaanlage", "/FormDaciaAnmeldedaten",
-                              "/FormConfig", "/FahrtTabelle", "/FormInfos", "/FormHilfe",
-                              "/FormPayPal", "/FormServerConfig", "/FormDateTimeSet"}) {
+    for (const char* route :
+         {"/FormLadeprogramm", "/FormKlimaanlage", "/FormDaciaAnmeldedaten", "/FormConfig",
+          "/FahrtTabelle", "/FormInfos", "/FormHilfe", "/FormPayPal", "/FormServerConfig",
+          "/FormDateTimeSet", "/FormMqtt"}) {
         SCOPED_TRACE(route);
         auto app = fenster(QString::fromLatin1(route));
         EXPECT_EQ(zuEng(app->fenster()), QString());

@@ -192,15 +192,17 @@ TEST_F(FensterTest, MenueZeigtNurVorhandeneBildschirmeUndDieSprachen) {
                                      "Español=es", "Română=ro"}));
 
     // With every screen present, every entry shows, in the menu's order.
-    for (const char* route : {"/FormConfig", "/FormServerConfig", "/FormDaciaAnmeldedaten",
-                              "/FormInfos", "/FormPayPal", "/FahrtTabelle", "/FormHilfe"}) {
+    for (const char* route :
+         {"/FormConfig", "/FormServerConfig", "/FormDaciaAnmeldedaten", "/FormMqtt", "/FormInfos",
+          "/FormPayPal", "/FahrtTabelle", "/FormHilfe"}) {
         if (!app->navigator()->hatRoute(QString::fromLatin1(route))) {
             app->navigator()->registriere(QString::fromLatin1(route), [] { return new Probe; });
         }
     }
     app->home()->baueMenue();
-    EXPECT_EQ(texte(), (QStringList{"Konfiguration", "Konfiguration-Server", "DaciaAnmeldedaten",
-                                    "Log", "Cappuccino", "Statistik", "language", "Hilfe"}));
+    EXPECT_EQ(texte(),
+              (QStringList{"Konfiguration", "Konfiguration-Server", "DaciaAnmeldedaten", "MQTT",
+                           "Log", "Cappuccino", "Statistik", "language", "Hilfe"}));
     EXPECT_EQ(app->home()->menue()->actions().first()->text(), "Configuration");
 }
 

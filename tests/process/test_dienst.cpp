@@ -521,6 +521,46 @@ TEST_F(Dienst, UnknownOptionsEndWithTheUsage) {
     }
 }
 
+// The home-automation settings from the terminal: written owner-only, the
+// password only from standard input and never shown; a wrong key or value
+// changes nothing.
+TEST_F(Dienst, MqttSettingsFromTheTerminal) {
+    const QString programm = QStringLiteral(KELVARO_PROGRAMM);
+    const QString datei = QDir(dokumente).filePath(QStringLiteral("kelvaro-mqtt.json"));
+    QProcess& p = starte(
+        programm, {QStringLiteral("--mqtt"), QStringLiteral("host=broker.local"),
+                   QStringLiteral("--mqtt"), QStringLiteral("port=8883"), QStringLiteral("--mqtt"),
+                   QStringLiteral("tls=on"), QStringLiteral("--mqtt"), QStringLiteral("password=-"),
+                   QStringLiteral("--mqtt"), QStringLiteral("enabled=on")});
+    p.write("Kv-Terminal-Geheim\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(beendet(p));
+    const QByteArray ausgabe = p.readAllStandardOutput() + p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 0) << ausgabe.toStdString();
+    EXPECT_TRUE(ausgabe.contains("host: broker.local")) << ausgabe.toStdString();
+    EXPECT_TRUE(ausgabe.contains("password: (set)")) << ausgabe.toStdString();
+    EXPECT_FALSE(ausgabe.contains("Kv-Terminal-Geheim"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(datei).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QByteArray vorher = pruefsumme(datei);
+
+    for (const QStringList& falsch :
+         {QStringList{QStringLiteral("--mqtt"), QStringLiteral("password=Kv-Terminal-Geheim")},
+          QStringList{QStringLiteral("--mqtt"), QStringLiteral("port=70000")},
+          QStringList{QStringLiteral("--mqtt"), QStringLiteral("prefix=a/#")},
+          QStringList{QStringLiteral("--mqtt"), QStringLiteral("colour=blue")},
+          QStringList{QStringLiteral("--mqtt"), QStringLiteral("show"),
+                      QStringLiteral("--status")}}) {
+        SCOPED_TRACE(falsch.join(' ').toStdString());
+        EXPECT_EQ(laufe(programm, falsch), 2);
+        EXPECT_FALSE(fehler.isEmpty());
+        EXPECT_EQ(pruefsumme(datei), vorher);
+    }
+    EXPECT_EQ(laufe(programm, {QStringLiteral("--mqtt"), QStringLiteral("show")}), 0);
+    EXPECT_TRUE(aus.contains(QStringLiteral("enabled: on"))) << aus.toStdString();
+}
+
 // Under systemd the service's output is the journal: each line once, ranked
 // by a "<N>" priority the journal takes off, and no time stamp of its own.
 // Elsewhere (JOURNAL_STREAM inherited, but the output went to a file or a

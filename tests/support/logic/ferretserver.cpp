@@ -4,42 +4,11 @@
 #include <csignal>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 #include <stdexcept>
 
 #include "server/mongodb.h"
+#include "testwerkzeug.h"
 #include "warte.h"
-
-namespace {
-
-// Runs a tool to its end with its chatter discarded; its standard output comes back.
-QByteArray fuehreAus(const QString& programm, const QStringList& argumente,
-                     const QString& ordner = {}) {
-    QProcess p;
-    p.setWorkingDirectory(ordner);
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(programm, argumente);
-    if (!p.waitForFinished(15 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
-        throw std::runtime_error("failed: " + programm.toStdString() + ' ' +
-                                 argumente.value(0).toStdString());
-    }
-    return p.readAllStandardOutput();
-}
-
-quint16 freierPort() {
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0)) {
-        throw std::runtime_error("no free loopback port");
-    }
-    return s.serverPort();
-}
-
-}  // namespace
 
 FerretServer::FerretServer() {
     if (!dir_.isValid()) {
@@ -104,39 +73,7 @@ ConfigProxyServer FerretServer::legeKontoAn(const QString& name, const QString& 
 }
 
 void FerretServer::zertifikate() {
-    const QString o = dir_.path();
-    const QString ssl = QStringLiteral("openssl");
-    auto ca = [&](const QString& name, const QString& cn) {
-        fuehreAus(ssl,
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                   name + QStringLiteral(".key"), QStringLiteral("-out"),
-                   name + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                   QStringLiteral("-subj"), QStringLiteral("/CN=") + cn},
-                  o);
-    };
-    ca(QStringLiteral("ca"), QStringLiteral("Kelvaro Test CA"));
-    ca(QStringLiteral("fremd"), QStringLiteral("Kelvaro Fremde CA"));
-    fuehreAus(ssl,
-              {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-               QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("server.key"),
-               QStringLiteral("-out"), QStringLiteral("server.csr"), QStringLiteral("-subj"),
-               QStringLiteral("/CN=localhost")},
-              o);
-    QFile ext(dir_.filePath(QStringLiteral("ext.cnf")));
-    if (!ext.open(QIODevice::WriteOnly) ||
-        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n") < 0) {
-        throw std::runtime_error("cannot write the certificate extension");
-    }
-    ext.close();
-    fuehreAus(
-        ssl,
-        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-         QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
-         QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
-         QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
-         QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")},
-        o);
+    macheTestzertifikate(dir_.path());
 }
 
 void FerretServer::starte() {
@@ -163,18 +100,8 @@ void FerretServer::starte() {
         throw std::runtime_error("FerretDB did not start");
     }
     // Accepting connections is the sign that set-up (the administrator) is done.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port_);
-        if (s.waitForConnected(500)) {
-            return;
-        }
-        if (prozess_.state() == QProcess::NotRunning) {
-            break;
-        }
-        QThread::msleep(50);
+    if (nimmtVerbindungen(port_, 30000)) {
+        return;
     }
     throw std::runtime_error("FerretDB does not accept connections; see its log in " +
                              d.toStdString());
@@ -187,12 +114,5 @@ void FerretServer::friere(bool an) {
 }
 
 void FerretServer::stoppe() {
-    if (prozess_.state() == QProcess::NotRunning) {
-        return;
-    }
-    prozess_.terminate();
-    if (!prozess_.waitForFinished(10000)) {
-        prozess_.kill();
-        prozess_.waitForFinished(5000);
-    }
+    beendeProzess(prozess_);
 }
