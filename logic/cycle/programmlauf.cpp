@@ -23,6 +23,7 @@
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/logeintrag.h"
+#include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
 
 namespace {
@@ -475,6 +476,7 @@ template void Programmlauf::aendereOhneSpeichern(std::function<void(ConfigProxyS
 
 QCoro::Task<Befehlsausgang> Programmlauf::serverEinstellungenSpeichern(ConfigProxyServer neu) {
     Arbeit arbeit(*this);
+    const ServerSitzung sitzung;
     globals::configProxyServer.set(std::move(neu));
     for (const S key : {S::proxydaten, S::arbeitsdaten, S::daciaAnmeldedaten, S::config,
                         S::ladeKlimaKonfig, S::extern_}) {

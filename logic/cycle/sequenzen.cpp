@@ -11,6 +11,7 @@
 #include "state/globals.h"
 #include "store/ladedaten.h"
 #include "store/logeintrag.h"
+#include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
 
 namespace {
@@ -105,6 +106,7 @@ QCoro::Task<> ladeDatenHoleAutodaten() {
 
 QCoro::Task<> ladenAuswertungAusfuehrung() {
     const cloud::Runde runde;
+    const ServerSitzung sitzung;
     co_await ladeDatenHoleAutodaten();
     if (!globals::configProxyServer->proxyBenutzen) {
         Fahrzeugsteuerung& s = globals::steuerung();
@@ -144,6 +146,7 @@ QCoro::Task<> programmStartLaden(QString version, QString dokumente) {
 
 QCoro::Task<> ablauf() {
     const cloud::Runde runde;
+    const ServerSitzung sitzung;
     globals::client = Programmart::PC;
     co_await lade(zyklusSchluessel);
     co_await externeAnforderungen();

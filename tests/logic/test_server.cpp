@@ -19,6 +19,7 @@
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
 #include "store/logeintrag.h"
+#include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
 #include "testumgebung.h"
 
@@ -490,6 +491,46 @@ TEST_F(Server, PeerClientFindsTheDocumentShapes) {
     ASSERT_TRUE(peer.waitForFinished(60000));
     EXPECT_EQ(peer.readAllStandardOutput().trimmed().toStdString(), "ok")
         << peer.readAllStandardError().right(2000).toStdString();
+}
+
+// The reads and saves of one session (a cycle, a screen action) share one
+// login, also when two of them run at a time; the next session logs in
+// afresh, so that a password changed meanwhile shows at once.
+TEST_F(Server, OneLoginPerSessionAndAChangedPasswordShowsAtTheNext) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    const int vorher = zugang->anmeldungen();
+    {
+        const ServerSitzung sitzung;
+        for (Schluessel s :
+             {Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
+            warte(speicherDaten(s));
+            warte(ladeDaten(s));
+        }
+        QCoro::Task<> speichern = speicherDaten(Schluessel::config);
+        QCoro::Task<> laden = ladeDaten(Schluessel::ladeKlimaKonfig);
+        warte(std::move(speichern));
+        warte(std::move(laden));
+    }
+    EXPECT_EQ(zugang->anmeldungen() - vorher, 1);
+    {
+        const ServerSitzung sitzung;
+        warte(ladeDaten(Schluessel::config));
+    }
+    EXPECT_EQ(zugang->anmeldungen() - vorher, 2);
+
+    ASSERT_EQ(warte(zugang->changeMongoUserPw(k, QStringLiteral("Kv-Geheim-neu"))), "ok");
+    globals::config->ladebegrenzung = 55;
+    {
+        const ServerSitzung sitzung;
+        warte(speicherDaten(Schluessel::config));
+        EXPECT_TRUE(neuesteLogzeile().contains(QLatin1String("uthentication")))
+            << neuesteLogzeile().toStdString();
+        warte(ladeDaten(Schluessel::config));
+    }
+    EXPECT_EQ(zugang->anmeldungen() - vorher, 4)
+        << "the failed login is not repeated in its session";
+    EXPECT_EQ(globals::config->ladebegrenzung, 55) << "the local copy";
 }
 
 // A server that takes connections and answers nothing (a frozen process):

@@ -2,6 +2,7 @@
 // on the second is carried out by the first one's minute cycle.
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "cloud/cloudtransport.h"
 #include "cloudumgebung.h"
@@ -116,6 +117,66 @@ TEST_F(ZweiInstallationen, ProgrammeSetOnOneIsCarriedOutByTheOther) {
     EXPECT_TRUE(befehle.front().second);
     EXPECT_EQ(befehle.front().first, um(12, 30)) << "in the programme's own minute";
     EXPECT_TRUE(sim->car().report().charging);
+}
+
+// The overwrite of a stale copy: the cycle of one installation loads its
+// records, waits on a slow battery query and saves; a programme that the
+// other installation saved in the meantime must stay on the server and reach
+// this one at its next load.
+TEST_F(ZweiInstallationen, ProgrammeSavedDuringTheOthersCycleSurvives) {
+    const ConfigProxyServer konto =
+        ferret->legeKontoAn(QStringLiteral("zweitwagen"), QStringLiteral("Kv-Geheim-zweit"));
+    ASSERT_EQ(warte(mongoZugang()->createCollections(konto)), QStringLiteral("ok"));
+    globals::config->ladestartImmerAktiv = false;
+    globals::configProxyServer.set(konto);
+    globals::ladeKlimaKonfig->letzteAbfrage = jetzt().addSecs(-3600);
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"proxydaten", "config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+    }
+
+    // The other installation, while the query waits (well within the cloud
+    // deadline of the fixture): it loaded the document
+    // and saves the programme it set, through a connection of its own.
+    const QDateTime programmZeit = um(23, 30);
+    bool gespeichert = false;
+    auto andere = [&]() -> QCoro::Task<> {
+        MongoOeffnung o = co_await mongoZugang()->openDB(
+            konto.dbAdresse, konto.dbPort, konto.dbUserName, konto.dbPasswort, konto.dbUserName);
+        const std::optional<Json> geladen =
+            co_await o.verbindung->loadData(QStringLiteral("ladeKlimaKonfig"));
+        LadeKlimaKonfig k = LadeKlimaKonfig::fromJson(geladen.value_or(Json::object()));
+        k.ladeProgrammArt = LadeProgrammArt::Beginnen_am;
+        k.ladenDatumZeit = programmZeit;
+        gespeichert = co_await o.verbindung->saveAenderungen(QStringLiteral("ladeKlimaKonfig"),
+                                                             k.toJson(), geladen);
+        o.verbindung->close();
+    };
+    sim->inject(carsim::Endpoint::Battery, carsim::Fault::slow(1500));
+    QTimer::singleShot(300, [&] { ohneWarten(andere()); });
+    warte(ablauf());
+    warteAufHintergrund();
+    ASSERT_TRUE(gespeichert);
+    ASSERT_EQ(sim->journal().of(carsim::Endpoint::Battery).size(), 1u) << "the cycle queried";
+
+    // On the server: the programme, and the cycle's own query time beside it.
+    MongoOeffnung o = warte(mongoZugang()->openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
+                                                  konto.dbPasswort, konto.dbUserName));
+    ASSERT_TRUE(o.verbindung);
+    const std::optional<Json> server =
+        warte(o.verbindung->loadData(QStringLiteral("ladeKlimaKonfig")));
+    o.verbindung->close();
+    ASSERT_TRUE(server);
+    const LadeKlimaKonfig aufServer = LadeKlimaKonfig::fromJson(*server);
+    EXPECT_EQ(aufServer.ladeProgrammArt, LadeProgrammArt::Beginnen_am);
+    EXPECT_EQ(aufServer.ladenDatumZeit, programmZeit);
+    EXPECT_GT(aufServer.letzteAbfrage, jetzt().addSecs(-120));
+
+    // Here at the next load, and in the local copy.
+    warte(ladeDaten(Schluessel::ladeKlimaKonfig));
+    EXPECT_EQ(globals::ladeKlimaKonfig->ladeProgrammArt, LadeProgrammArt::Beginnen_am);
+    EXPECT_EQ(DBservice::lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB).ladenDatumZeit,
+              programmZeit);
 }
 
 }  // namespace
