@@ -180,6 +180,8 @@ class QWidget;
     TEXT(speicherWiederGutMeldung)            \
     TEXT(speicherort)                         \
     TEXT(ueberKelvaro)                        \
+    TEXT(verbindungsString)                   \
+    TEXT(verbindungsStringHinweis)            \
     TEXT(verbrauchPro100km)
 
 namespace kelvaro::l10n {

@@ -533,6 +533,63 @@ TEST_F(Server, OneLoginPerSessionAndAChangedPasswordShowsAtTheNext) {
     EXPECT_EQ(globals::config->ladebegrenzung, 55) << "the local copy";
 }
 
+// A deployment of the user's own: a full connection string with the replica
+// set's name, the auth source and the CA file reaches a server that answers
+// as that set's primary, and reads and writes go through it. The server is
+// reached directly: FerretDB names no address of its TLS listener among the
+// set's hosts, so the driver could not discover the set from it. The
+// string's own user name and password are not used; a string that switches
+// a certificate check off, or names another set, gets nowhere.
+TEST_F(Server, FullConnectionStringReachesAReplicaSet) {
+    FerretServer satz(QStringLiteral("rs0"));
+    ConfigProxyServer k =
+        satz.legeKontoAn(QStringLiteral("satzwagen"), QStringLiteral("Kv-Geheim-satz"));
+    k.dbAdresse = QStringLiteral("nicht.benutzt.invalid");
+    const QString ziel = QStringLiteral(
+                             "mongodb://jemand:Kv-Geheim-fremd@127.0.0.1:%1/"
+                             "?replicaSet=%2&directConnection=true&authSource=admin"
+                             "&tlsCAFile=%3")
+                             .arg(satz.port());
+    k.verbindungsString = ziel.arg(QStringLiteral("rs0"), satz.caDatei());
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QString());
+
+    globals::configProxyServer.set(k);
+    globals::config->ladebegrenzung = 65;
+    warte(speicherDaten(Schluessel::config));
+    globals::config.set(Config::create());
+    warte(ladeDaten(Schluessel::config));
+    EXPECT_EQ(globals::config->ladebegrenzung, 65);
+    EXPECT_EQ(zeile(Schluessel::proxydaten).alsJson().value("verbindungsString", ""),
+              ziel.arg(QStringLiteral("rs0"), satz.caDatei())
+                  .remove(QStringLiteral("jemand:Kv-Geheim-fremd@"))
+                  .toStdString())
+        << "kept without the user and password";
+
+    struct Fall {
+        QString verbindungsString;
+        QString fehler;  // empty: any failure
+    };
+    const Fall faelle[] = {
+        {ziel.arg(QStringLiteral("rs0"), satz.caDatei()) +
+             QStringLiteral("&tlsAllowInvalidCertificates=true"),
+         QStringLiteral("Invalid connection string: TLS checks cannot be switched off")},
+        {ziel.arg(QStringLiteral("rs0"), satz.caDatei()) + QStringLiteral("&tlsInsecure=true"),
+         QStringLiteral("Invalid connection string: TLS checks cannot be switched off")},
+        {QStringLiteral("http://127.0.0.1/"), QStringLiteral("Invalid connection string")},
+        {ziel.arg(QStringLiteral("rs9"), satz.caDatei()), {}},
+    };
+    for (const Fall& f : faelle) {
+        ConfigProxyServer falsch = k;
+        falsch.verbindungsString = f.verbindungsString;
+        const QString text = warte(zugang->testeZugang(falsch));
+        if (f.fehler.isEmpty()) {
+            EXPECT_FALSE(text.isEmpty());
+        } else {
+            EXPECT_EQ(text, f.fehler);
+        }
+    }
+}
+
 // A server that takes connections and answers nothing (a frozen process):
 // an open gives up after its few seconds with the short text, and the
 // server serves again once it goes on.
