@@ -185,9 +185,11 @@ FormServerConfig::FormServerConfig(QWidget* parent)
     const AppLocalizations& sp = LocalizationExtension::sp(this);
     verbindungsString_ = new Passwortfeld(bearbeitet_.verbindungsString, karte);
     verbindungsString_->feld()->setMaxLength(kVerbindungsStringLaenge);
-    verbindungsString_->feld()->setPlaceholderText(sp.verbindungsStringHinweis());
-    verbindungsString_->feld()->setToolTip(sp.verbindungsStringHinweis());
+    verbindungsString_->feld()->setPlaceholderText(QStringLiteral("mongodb+srv://…"));
     form->addRow(sp.verbindungsString(), verbindungsString_);
+    auto* hinweis = new QLabel(sp.verbindungsStringHinweis(), karte);
+    hinweis->setWordWrap(true);
+    form->addRow(QString(), hinweis);
     karte->inhalt()->addLayout(form);
 
     haupt_ = new QPushButton(karte);
