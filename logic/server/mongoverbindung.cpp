@@ -119,6 +119,35 @@ Ausgang aenderungenBlockierend(const mongo::Geteilt& geteilt, const std::string&
     return {};
 }
 
+// MongoDB's code for a second document with the same "_id".
+constexpr uint32_t doppelterSchluessel = 11000;
+
+// The lease is one document of its own collection, taken or renewed in one
+// conditional update: it matches when this installation holds the lease or
+// the lease has run out; otherwise the insert that the upsert tries fails on
+// the document's fixed "_id", which means the other installation holds it.
+std::optional<bool> pachtBlockierend(const mongo::Geteilt& geteilt, const std::string& datenbank,
+                                     const std::string& inhaber, qint64 jetztMs, qint64 bisMs) {
+    const mongo::Bson filter(BCON_NEW("_id", BCON_UTF8("fahrzeug"), "$or", "[", "{", "inhaber",
+                                      BCON_UTF8(inhaber.c_str()), "}", "{", "bis", "{", "$lt",
+                                      BCON_DATE_TIME(jetztMs), "}", "}", "]"));
+    const mongo::Bson aenderung(BCON_NEW("$set", "{", "inhaber", BCON_UTF8(inhaber.c_str()), "bis",
+                                         BCON_DATE_TIME(bisMs), "}"));
+    const mongo::Bson optionen(BCON_NEW("upsert", BCON_BOOL(true)));
+    const std::lock_guard<std::mutex> sperre(geteilt->sperre);
+    mongo::Collection c(
+        mongoc_client_get_collection(geteilt->client.get(), datenbank.c_str(), kPachtSammlung));
+    bson_error_t fehler;
+    if (mongoc_collection_update_one(c.get(), filter.get(), aenderung.get(), optionen.get(),
+                                     nullptr, &fehler)) {
+        return true;
+    }
+    if (fehler.code == doppelterSchluessel) {
+        return false;
+    }
+    return std::nullopt;
+}
+
 // MongoDB's code for "collection already exists".
 constexpr uint32_t namespaceExists = 48;
 
@@ -203,6 +232,14 @@ QCoro::Task<bool> MongoVerbindung::saveAenderungen(QString sammlung, Json dokume
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<std::optional<bool>> MongoVerbindung::pachte(QString inhaber, QDateTime jetzt,
+                                                         QDateTime bis) {
+    QFuture<std::optional<bool>> schritt = mongo::aufArbeiter(
+        pachtBlockierend, client_, datenbank_.toStdString(), inhaber.toStdString(),
+        jetzt.toMSecsSinceEpoch(), bis.toMSecsSinceEpoch());
+    co_return co_await schritt;
 }
 
 QCoro::Task<std::optional<QString>> MongoVerbindung::createCollection(QString sammlung) {

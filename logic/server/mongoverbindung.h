@@ -11,6 +11,9 @@
 #include "server/mongohuelle.h"
 #include "store/serverspeicher.h"
 
+// The collection of the lease on talking to the car: not one of the records'.
+inline constexpr const char* kPachtSammlung = "fahrzeugzugriff";
+
 // An open, authenticated connection to one database of the server. Every
 // blocking call of the driver runs on a worker thread and is awaited, so the
 // event loop never waits on the server. Several connections may share one
@@ -30,6 +33,9 @@ class MongoVerbindung : public ServerVerbindung {
     // Only the changed fields, in one atomic update of the document with "id" 1.
     QCoro::Task<bool> saveAenderungen(QString sammlung, Json dokument,
                                       std::optional<Json> basis) override;
+    // The lease document of the collection kPachtSammlung.
+    QCoro::Task<std::optional<bool>> pachte(QString inhaber, QDateTime jetzt,
+                                            QDateTime bis) override;
     void close() override;
 
     // Creates one collection; none when it is there afterwards (also when it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -24,6 +25,18 @@ class ServerVerbindung {
                                               std::optional<Json> basis) {
         (void)basis;
         co_await saveData(std::move(sammlung), std::move(dokument));
+        co_return true;
+    }
+    // Takes or renews the lease on talking to the car for `inhaber` until
+    // `bis`, unless another installation holds one that runs past `jetzt`:
+    // true when this one holds it now, false when the other one does, none
+    // when the server failed. A server without leases leaves every
+    // installation the holder.
+    virtual QCoro::Task<std::optional<bool>> pachte(QString inhaber, QDateTime jetzt,
+                                                    QDateTime bis) {
+        (void)inhaber;
+        (void)jetzt;
+        (void)bis;
         co_return true;
     }
     virtual void close() = 0;

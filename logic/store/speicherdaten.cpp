@@ -42,8 +42,9 @@ QCoro::Task<> speicherDaten(Schluessel key) {
             if (key == Schluessel::proxydaten) {
                 dokument = globals::configProxyServer->toServerJson();
             }
-            const bool geschrieben = co_await verbindung->saveAenderungen(
-                text(key), dokument, serverstand::von(konto, key));
+            QCoro::Task<bool> schreiben =
+                verbindung->saveAenderungen(text(key), dokument, serverstand::von(konto, key));
+            const bool geschrieben = co_await std::move(schreiben);
             if (geschrieben) {
                 serverstand::merke(konto, key, std::move(dokument));
             }

@@ -11,6 +11,7 @@
 #include "ferretserver.h"
 #include "server/mongodb.h"
 #include "server/paarung.h"
+#include "store/fahrzeugzugriff.h"
 #include "store/ladedaten.h"
 #include "store/speicherdaten.h"
 #include "szenarioumgebung.h"
@@ -119,6 +120,79 @@ TEST_F(ZweiInstallationen, ProgrammeSetOnOneIsCarriedOutByTheOther) {
     EXPECT_TRUE(sim->car().report().charging);
 }
 
+// Only the holder of the lease on the server talks to the car. The other
+// installation's cycles send nothing; when the holder stops, the other one
+// takes over at its first cycle after the lease ran out and keeps the limit,
+// and each command goes out once.
+TEST_F(ZweiInstallationen, OnlyTheLeaseHolderTalksToTheCar) {
+    const ConfigProxyServer konto =
+        ferret->legeKontoAn(QStringLiteral("pachtwagen"), QStringLiteral("Kv-Geheim-pacht"));
+    ASSERT_EQ(warte(mongoZugang()->createCollections(konto)), QStringLiteral("ok"));
+    const QString erste = dir.path();
+    globals::config->ladestartImmerAktiv = false;
+    globals::config->zyklus = 1;  // a query in every other minute: the takeover shows at once
+    globals::configProxyServer.set(konto);
+    globals::ladeKlimaKonfig->letzteAbfrage = jetzt().addSecs(-3600);
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"proxydaten", "config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+    }
+    QTemporaryDir zweite;
+    const auto zyklusAuf = [&](const QString& dokumente) {
+        szenario::Stumm stumm;
+        wechsleZu(dokumente);
+        warte(ladeDaten(Schluessel::lokaleDaten));
+        warte(ladeDaten(Schluessel::proxydaten));
+        warte(ablauf());
+        warteAufHintergrund();
+    };
+    const auto anfragen = [&] { return sim->journal().sequence().size(); };
+
+    zyklusAuf(erste);
+    ASSERT_EQ(sim->journal().of(carsim::Endpoint::Battery).size(), 1u) << "the first one holds";
+
+    // The second one pairs; while the first one renews, it sends nothing.
+    wechsleZu(zweite.path());
+    globals::configProxyServer.set(konto);
+    warte(copyMongoLokal());
+    DBservice::schreibe(sammlungen::LokaleDatenDB, *globals::lokaleDaten);
+    for (int minute = 1; minute <= 3; ++minute) {
+        uhr().vorstellen(60);
+        const size_t vorher = anfragen();
+        zyklusAuf(zweite.path());
+        EXPECT_EQ(anfragen(), vorher) << "minute " << minute;
+        zyklusAuf(erste);
+    }
+
+    // The first one stops; the car charges past the limit. The second one
+    // waits for the lease to run out, then takes over and pauses the charge.
+    sim->car().setLevel(85);
+    sim->car().startCharging();
+    const QDateTime letzteVerlaengerung = jetzt();
+    QDateTime uebernommen;
+    for (int minute = 1; minute <= 6 && !uebernommen.isValid(); ++minute) {
+        uhr().vorstellen(60);
+        const size_t vorher = anfragen();
+        const QDateTime beginn = jetzt();
+        zyklusAuf(zweite.path());
+        if (anfragen() > vorher) {
+            uebernommen = beginn;
+        }
+    }
+    ASSERT_TRUE(uebernommen.isValid());
+    EXPECT_GT(uebernommen, letzteVerlaengerung.addSecs(kPachtSekunden));
+    EXPECT_LE(uebernommen, letzteVerlaengerung.addSecs(kPachtSekunden + 60));
+    const auto befehle = ladebefehle();
+    ASSERT_EQ(befehle.size(), 1u);
+    EXPECT_FALSE(befehle.front().second) << "the pause";
+
+    // Back again, the first one finds the lease taken and sends nothing.
+    uhr().vorstellen(60);
+    const size_t vorher = anfragen();
+    zyklusAuf(erste);
+    EXPECT_EQ(anfragen(), vorher);
+}
+
 // The overwrite of a stale copy: the cycle of one installation loads its
 // records, waits on a slow battery query and saves; a programme that the
 // other installation saved in the meantime must stay on the server and reach
@@ -148,8 +222,9 @@ TEST_F(ZweiInstallationen, ProgrammeSavedDuringTheOthersCycleSurvives) {
         LadeKlimaKonfig k = LadeKlimaKonfig::fromJson(geladen.value_or(Json::object()));
         k.ladeProgrammArt = LadeProgrammArt::Beginnen_am;
         k.ladenDatumZeit = programmZeit;
-        gespeichert = co_await o.verbindung->saveAenderungen(QStringLiteral("ladeKlimaKonfig"),
-                                                             k.toJson(), geladen);
+        QCoro::Task<bool> speichern =
+            o.verbindung->saveAenderungen(QStringLiteral("ladeKlimaKonfig"), k.toJson(), geladen);
+        gespeichert = co_await std::move(speichern);
         o.verbindung->close();
     };
     sim->inject(carsim::Endpoint::Battery, carsim::Fault::slow(1500));
