@@ -26,7 +26,8 @@ Bson neuesBson() {
 }
 
 Geteilt teile(Client client) {
-    auto* g = new GeteilterClient{std::move(client), {}};
+    auto* g = new GeteilterClient;
+    g->client = std::move(client);
     return Geteilt(g, [](GeteilterClient* ende) { arbeiter().start([ende] { delete ende; }); });
 }
 

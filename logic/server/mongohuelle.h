@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -81,6 +82,9 @@ Bson neuesBson();
 struct GeteilterClient {
     Client client;
     std::mutex sperre;
+    // Set once the server stopped answering: the session's further steps
+    // then skip it instead of waiting for it once more each.
+    std::atomic<bool> unerreichbar = false;
 };
 using Geteilt = std::shared_ptr<GeteilterClient>;
 

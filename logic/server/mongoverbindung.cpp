@@ -15,7 +15,18 @@ namespace {
 struct Ausgang {
     std::optional<Json> dokument;
     std::optional<QString> fehler;
+    bool uebersprungen = false;  // the server stopped answering earlier in the session
 };
+
+// A failure of the connection itself (not of the request): the server is
+// gone or frozen, and the session's further steps skip it. True, so that it
+// can stand in a condition.
+bool merkeAusfall(const mongo::Geteilt& geteilt, const bson_error_t& fehler) {
+    if (fehler.domain == MONGOC_ERROR_STREAM || fehler.domain == MONGOC_ERROR_SERVER_SELECTION) {
+        geteilt->unerreichbar = true;
+    }
+    return true;
+}
 
 QString treiberText(const bson_error_t& fehler) {
     return QString::fromUtf8(fehler.message);
@@ -28,6 +39,9 @@ mongo::Bson filterId1() {
 Ausgang ladeBlockierend(const mongo::Geteilt& geteilt, const std::string& datenbank,
                         const std::string& sammlung) {
     const std::lock_guard<std::mutex> sperre(geteilt->sperre);
+    if (geteilt->unerreichbar) {
+        return {std::nullopt, std::nullopt, true};
+    }
     mongoc_client_t* const client = geteilt->client.get();
     mongo::Collection c(mongoc_client_get_collection(client, datenbank.c_str(), sammlung.c_str()));
     const mongo::Bson filter = filterId1();
@@ -37,7 +51,7 @@ Ausgang ladeBlockierend(const mongo::Geteilt& geteilt, const std::string& datenb
     const bson_t* gefunden = nullptr;
     bson_error_t fehler;
     if (!mongoc_cursor_next(cursor.get(), &gefunden)) {
-        if (mongoc_cursor_error(cursor.get(), &fehler)) {
+        if (mongoc_cursor_error(cursor.get(), &fehler) && merkeAusfall(geteilt, fehler)) {
             return {std::nullopt, treiberText(fehler)};
         }
         return {};
@@ -102,18 +116,23 @@ Ausgang aenderungenBlockierend(const mongo::Geteilt& geteilt, const std::string&
     const mongo::Bson aenderung = mongo::neuesBson();
     BSON_APPEND_DOCUMENT(aenderung.get(), "$set", setzenBson.get());
     const std::lock_guard<std::mutex> sperre(geteilt->sperre);
+    if (geteilt->unerreichbar) {
+        return {std::nullopt, QString(), true};
+    }
     mongo::Collection c(
         mongoc_client_get_collection(geteilt->client.get(), datenbank.c_str(), sammlung.c_str()));
     mongo::Antwort antwort;
     bson_error_t fehler;
     if (!mongoc_collection_update_one(c.get(), filterId1().get(), aenderung.get(), nullptr,
-                                      antwort.ziel(), &fehler)) {
+                                      antwort.ziel(), &fehler) &&
+        merkeAusfall(geteilt, fehler)) {
         return {std::nullopt, treiberText(fehler)};
     }
     bson_iter_t it;
     const bool da = bson_iter_init_find(&it, &antwort.wert(), "matchedCount") &&
                     BSON_ITER_HOLDS_NUMBER(&it) && bson_iter_as_int64(&it) > 0;
-    if (!da && !mongoc_collection_insert_one(c.get(), ganz.get(), nullptr, nullptr, &fehler)) {
+    if (!da && !mongoc_collection_insert_one(c.get(), ganz.get(), nullptr, nullptr, &fehler) &&
+        merkeAusfall(geteilt, fehler)) {
         return {std::nullopt, treiberText(fehler)};
     }
     return {};
@@ -135,6 +154,9 @@ std::optional<bool> pachtBlockierend(const mongo::Geteilt& geteilt, const std::s
                                          BCON_DATE_TIME(bisMs), "}"));
     const mongo::Bson optionen(BCON_NEW("upsert", BCON_BOOL(true)));
     const std::lock_guard<std::mutex> sperre(geteilt->sperre);
+    if (geteilt->unerreichbar) {
+        return std::nullopt;
+    }
     mongo::Collection c(
         mongoc_client_get_collection(geteilt->client.get(), datenbank.c_str(), kPachtSammlung));
     bson_error_t fehler;
@@ -145,6 +167,7 @@ std::optional<bool> pachtBlockierend(const mongo::Geteilt& geteilt, const std::s
     if (fehler.code == doppelterSchluessel) {
         return false;
     }
+    merkeAusfall(geteilt, fehler);
     return std::nullopt;
 }
 
@@ -227,11 +250,10 @@ QCoro::Task<bool> MongoVerbindung::saveAenderungen(QString sammlung, Json dokume
         mongo::aufArbeiter(aenderungenBlockierend, client_, datenbank_.toStdString(),
                            sammlung.toStdString(), std::move(dokument), std::move(basis));
     Ausgang a = co_await schritt;
-    if (a.fehler) {
+    if (a.fehler && !a.uebersprungen) {
         ohneWarten(insertElement(ohneGeheimnisse(*a.fehler, geheimnisse_)));
-        co_return false;
     }
-    co_return true;
+    co_return !a.fehler;
 }
 
 QCoro::Task<std::optional<bool>> MongoVerbindung::pachte(QString inhaber, QDateTime jetzt,

@@ -590,6 +590,44 @@ TEST_F(Server, FullConnectionStringReachesAReplicaSet) {
     }
 }
 
+// A server that freezes in the middle of a cycle is waited for once: the
+// first step that finds it gone logs the failure, the cycle's further steps
+// skip it and work on the local copies, and the next cycle tries again.
+TEST_F(Server, ServerFrozenInACycleIsWaitedForOnce) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    globals::config->ladebegrenzung = 65;
+    warte(speicherDaten(Schluessel::config));
+    {
+        const ServerSitzung sitzung;
+        warte(ladeDaten(Schluessel::config));
+        ferret->friere(true);
+        globals::config->ladebegrenzung = 75;
+        warte(speicherDaten(Schluessel::config));
+        warteAufHintergrund();
+        const QStringList nachDemErsten = globals::logging->verbindungen;
+        for (Schluessel s :
+             {Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
+            warte(ladeDaten(s));
+            warte(speicherDaten(s));
+        }
+        warteAufHintergrund();
+        EXPECT_EQ(globals::logging->verbindungen, nachDemErsten) << "nothing waited for again";
+        EXPECT_EQ(globals::config->ladebegrenzung, 75) << "the local copy";
+        ferret->friere(false);
+    }
+    {
+        const ServerSitzung sitzung;
+        warte(speicherDaten(Schluessel::config));
+    }
+    auto v = oeffne(k);
+    ASSERT_TRUE(v);
+    const std::optional<Json> dokument = warte(v->loadData(QStringLiteral("config")));
+    v->close();
+    ASSERT_TRUE(dokument);
+    EXPECT_EQ(Config::fromJson(*dokument).ladebegrenzung, 75);
+}
+
 // A server that takes connections and answers nothing (a frozen process):
 // an open gives up after its few seconds with the short text, and the
 // server serves again once it goes on.
