@@ -22,6 +22,7 @@
 #include "cycle/serverkonto.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
+#include "store/fahrzeugzugriff.h"
 #include "store/logeintrag.h"
 #include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
@@ -215,6 +216,13 @@ QCoro::Task<int> Programmlauf::beende() {
     takt_.reset();
     while (selbst && (selbst->arbeiten_ > 0 || laufendeAufgabenVorDemEnde() > 0)) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    // The other installation need not wait for the lease to run out.
+    try {
+        co_await gibAutoFrei();
+    } catch (const std::exception& e) {
+        ausgabe(QStringLiteral("Fahrzeugzugriff: ") + QString::fromUtf8(e.what()),
+                Vorrang::warnung);
     }
     const int status = speicherSchliessen();
     diagnose(QStringLiteral("kelvaro: ended"), Vorrang::info);

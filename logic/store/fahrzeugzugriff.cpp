@@ -44,3 +44,19 @@ QCoro::Task<bool> darfZumAuto() {
     }
     co_return *gehalten;
 }
+
+QCoro::Task<> gibAutoFrei() {
+    if (!serverBenutzt() || globals::lokaleDaten->installation.isEmpty()) {
+        co_return;
+    }
+    ServerOeffnung o = co_await globals::serverZugang()->openUserDB(*globals::configProxyServer);
+    if (!o.fehler.isEmpty()) {
+        co_return;
+    }
+    // Renewed to end now: a lease the other installation holds stays as it is.
+    const QDateTime t = jetzt();
+    QCoro::Task<std::optional<bool>> pacht =
+        o.verbindung->pachte(globals::lokaleDaten->installation, t, t);
+    co_await std::move(pacht);
+    o.verbindung->close();
+}

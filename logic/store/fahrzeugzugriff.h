@@ -13,3 +13,7 @@ inline constexpr int kPachtSekunden = 180;
 // from the server. Without the server (the open or the lease fails), yes:
 // this installation then keeps the limit on its own.
 QCoro::Task<bool> darfZumAuto();
+
+// At the orderly end: a lease this installation holds runs out now, so that
+// the other installation takes over at its next cycle.
+QCoro::Task<> gibAutoFrei();

@@ -188,9 +188,20 @@ TEST_F(ZweiInstallationen, OnlyTheLeaseHolderTalksToTheCar) {
 
     // Back again, the first one finds the lease taken and sends nothing.
     uhr().vorstellen(60);
-    const size_t vorher = anfragen();
+    size_t vorher = anfragen();
     zyklusAuf(erste);
     EXPECT_EQ(anfragen(), vorher);
+
+    // The second one ends in order and lets the lease go: the first one takes
+    // over at its next cycle, without waiting for the lease to run out.
+    wechsleZu(zweite.path());
+    warte(ladeDaten(Schluessel::lokaleDaten));
+    warte(ladeDaten(Schluessel::proxydaten));
+    warte(gibAutoFrei());
+    uhr().vorstellen(60);
+    vorher = anfragen();
+    zyklusAuf(erste);
+    EXPECT_GT(anfragen(), vorher);
 }
 
 // The overwrite of a stale copy: the cycle of one installation loads its
