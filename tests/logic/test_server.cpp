@@ -208,6 +208,20 @@ class Server : public KelvaroTest, protected FerretJeSuite {
         return std::move(o.verbindung);
     }
 
+    // The charge limit in the server's "config" document; none without one.
+    std::optional<int> ladebegrenzungAufDemServer(const ConfigProxyServer& k) {
+        auto v = oeffne(k);
+        if (!v) {
+            return std::nullopt;
+        }
+        const std::optional<Json> dokument = warte(v->loadData(QStringLiteral("config")));
+        v->close();
+        if (!dokument) {
+            return std::nullopt;
+        }
+        return Config::fromJson(*dokument).ladebegrenzung;
+    }
+
     // The collections of a database, read with the administrator straight through the driver.
     std::set<std::string> sammlungenVon(const QString& datenbank) {
         const mongo::Uri uri(mongoc_uri_new(
@@ -620,12 +634,7 @@ TEST_F(Server, ServerFrozenInACycleIsWaitedForOnce) {
         const ServerSitzung sitzung;
         warte(speicherDaten(Schluessel::config));
     }
-    auto v = oeffne(k);
-    ASSERT_TRUE(v);
-    const std::optional<Json> dokument = warte(v->loadData(QStringLiteral("config")));
-    v->close();
-    ASSERT_TRUE(dokument);
-    EXPECT_EQ(Config::fromJson(*dokument).ladebegrenzung, 75);
+    EXPECT_EQ(ladebegrenzungAufDemServer(k), 75);
 }
 
 // A server that takes connections and answers nothing (a frozen process):
@@ -657,12 +666,7 @@ TEST_F(Server, StoppedServerLeavesTheDataLocalUntilItIsBack) {
 
     ferret->starte();
     warte(speicherDaten(Schluessel::config));
-    auto v = oeffne(k);
-    ASSERT_TRUE(v);
-    const std::optional<Json> dokument = warte(v->loadData(QStringLiteral("config")));
-    v->close();
-    ASSERT_TRUE(dokument);
-    EXPECT_EQ(Config::fromJson(*dokument).ladebegrenzung, 75);
+    EXPECT_EQ(ladebegrenzungAufDemServer(k), 75);
 }
 
 }  // namespace
