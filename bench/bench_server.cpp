@@ -27,7 +27,7 @@ FerretServer& ferret() {
     return f;
 }
 
-// Counts the opens that pass through to the real access.
+// Counts the opens that pass through to the real access; the logins are the real access's count.
 class ZaehlenderZugang : public ServerZugang {
   public:
     explicit ZaehlenderZugang(std::shared_ptr<MongoZugang> echt) : echt_(std::move(echt)) {}
@@ -35,6 +35,9 @@ class ZaehlenderZugang : public ServerZugang {
         ++oeffnungen;
         return echt_->openUserDB(std::move(konto));
     }
+    void sitzungBeginnen() override { echt_->sitzungBeginnen(); }
+    void sitzungBeenden() override { echt_->sitzungBeenden(); }
+    int anmeldungen() const { return echt_->anmeldungen(); }
     int oeffnungen = 0;
 
   private:
@@ -75,23 +78,29 @@ struct Installation {
 void QuietCycle(benchmark::State& state) {
     Installation inst(state.range(0) != 0);
     int zyklen = 0;
-    inst.zugang->oeffnungen = 0;
+    int oeffnungen = 0;
+    int anmeldungen = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Saved just now and queried just now, here and on the server: no query is due.
-        const int vorher = inst.zugang->oeffnungen;
         globals::arbeitsdaten->letztesSpeichern = jetzt();
         globals::ladeKlimaKonfig->letzteAbfrage = jetzt();
         DBservice::schreibe(sammlungen::ArbeitsdatenDB, *globals::arbeitsdaten);
         warte(speicherDaten(Schluessel::ladeKlimaKonfig));
         warteAufHintergrund();
-        inst.zugang->oeffnungen = vorher;
+        const int oeffnungenVorher = inst.zugang->oeffnungen;
+        const int anmeldungenVorher = inst.zugang->anmeldungen();
         state.ResumeTiming();
         warte(ablauf());
         warteAufHintergrund();
+        state.PauseTiming();
+        oeffnungen += inst.zugang->oeffnungen - oeffnungenVorher;
+        anmeldungen += inst.zugang->anmeldungen() - anmeldungenVorher;
         ++zyklen;
+        state.ResumeTiming();
     }
-    state.counters["opens/cycle"] = zyklen > 0 ? double(inst.zugang->oeffnungen) / zyklen : 0.0;
+    state.counters["opens/cycle"] = zyklen > 0 ? double(oeffnungen) / zyklen : 0.0;
+    state.counters["logins/cycle"] = zyklen > 0 ? double(anmeldungen) / zyklen : 0.0;
 }
 
 void OpenAndClose(benchmark::State& state) {

@@ -191,13 +191,13 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
         return 2;
     }
     p.process(app);
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (p.isSet(mqtt)) {
         if (p.isSet(kopflos) || p.isSet(status) || p.isSet(anmeldung)) {
             std::fputs("kelvaro: --mqtt goes alone\n", stderr);
             return 2;
         }
-        return mqttEinstellen(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                              p.values(mqtt));
+        return mqttEinstellen(dokumente, p.values(mqtt));
     }
     if (int(p.isSet(kopflos)) + int(p.isSet(status)) + int(p.isSet(anmeldung)) != 1) {
         std::fputs("kelvaro: choose one of --headless, --status, --login and --mqtt\n", stderr);

@@ -202,6 +202,8 @@ class QWidget;
     TEXT(speicherWiederGutMeldung)            \
     TEXT(speicherort)                         \
     TEXT(ueberKelvaro)                        \
+    TEXT(verbindungsString)                   \
+    TEXT(verbindungsStringHinweis)            \
     TEXT(verbrauchPro100km)                   \
     TEXT(vinUngueltig)                        \
     TEXT(wartenAbgebrochen)                   \

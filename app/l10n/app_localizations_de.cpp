@@ -188,6 +188,9 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .speicherWiederGutMeldung = "Speichern geht wieder, alle Änderungen gespeichert",
     .speicherort = "Daten gespeichert in",
     .ueberKelvaro = "Über Kelvaro",
+    .verbindungsString = "Verbindungs-String (optional)",
+    .verbindungsStringHinweis =
+        "Leer: aus Adress-Name und Port. Login Name und Passwort kommen aus den Feldern oben.",
     .verbrauchPro100km = "Verbrauch kWh/100 km",
     .vinUngueltig = "Eine VIN hat höchstens 17 Buchstaben und Ziffern.",
     .wartenAbgebrochen =

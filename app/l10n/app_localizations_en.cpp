@@ -186,6 +186,9 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .speicherWiederGutMeldung = "Saving works again, all changes saved",
     .speicherort = "Data stored in",
     .ueberKelvaro = "About Kelvaro",
+    .verbindungsString = "Connection string (optional)",
+    .verbindungsStringHinweis =
+        "Empty: built from address and port. Login name and password come from the fields above.",
     .verbrauchPro100km = "Consumption kWh/100 km",
     .vinUngueltig = "A VIN has at most 17 letters and digits.",
     .wartenAbgebrochen =

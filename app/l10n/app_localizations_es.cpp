@@ -188,6 +188,10 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .speicherWiederGutMeldung = "Se puede guardar de nuevo, todos los cambios guardados",
     .speicherort = "Datos guardados en",
     .ueberKelvaro = "Acerca de Kelvaro",
+    .verbindungsString = "Cadena de conexión (opcional)",
+    .verbindungsStringHinweis =
+        "Vacía: se forma con la dirección y el puerto. El usuario y la contraseña vienen de los "
+        "campos de arriba.",
     .verbrauchPro100km = "Consumo kWh/100 km",
     .vinUngueltig = "Un VIN tiene como máximo 17 letras y cifras.",
     .wartenAbgebrochen =

@@ -192,6 +192,10 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
         "L'enregistrement fonctionne de nouveau, toutes les modifications sont enregistrées",
     .speicherort = "Données enregistrées dans",
     .ueberKelvaro = "À propos de Kelvaro",
+    .verbindungsString = "Chaîne de connexion (facultative)",
+    .verbindungsStringHinweis =
+        "Vide : formée à partir de l'adresse et du port. Le nom d'utilisateur et le mot de passe "
+        "viennent des champs ci-dessus.",
     .verbrauchPro100km = "Consommation kWh/100 km",
     .vinUngueltig = "Un VIN comporte au plus 17 lettres et chiffres.",
     .wartenAbgebrochen =

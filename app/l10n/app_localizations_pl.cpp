@@ -185,6 +185,9 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .speicherWiederGutMeldung = "Zapis znów działa, wszystkie zmiany zapisane",
     .speicherort = "Dane zapisane w",
     .ueberKelvaro = "O programie Kelvaro",
+    .verbindungsString = "Ciąg połączenia (opcjonalnie)",
+    .verbindungsStringHinweis =
+        "Pusty: tworzony z adresu i portu. Nazwa użytkownika i hasło pochodzą z pól powyżej.",
     .verbrauchPro100km = "Zużycie kWh/100 km",
     .vinUngueltig = "VIN ma najwyżej 17 liter i cyfr.",
     .wartenAbgebrochen =

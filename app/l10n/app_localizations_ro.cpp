@@ -188,6 +188,10 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .speicherWiederGutMeldung = "Salvarea funcționează din nou, toate modificările au fost salvate",
     .speicherort = "Date salvate în",
     .ueberKelvaro = "Despre Kelvaro",
+    .verbindungsString = "Șir de conexiune (opțional)",
+    .verbindungsStringHinweis =
+        "Gol: se formează din adresă și port. Numele de utilizator și parola provin din câmpurile "
+        "de mai sus.",
     .verbrauchPro100km = "Consum kWh/100 km",
     .vinUngueltig = "Un VIN are cel mult 17 litere și cifre.",
     .wartenAbgebrochen =

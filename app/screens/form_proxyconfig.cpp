@@ -34,6 +34,7 @@ namespace {
 constexpr int kNameLaenge = 63;
 constexpr int kAdresseLaenge = 253;
 constexpr int kPortLaenge = 5;
+constexpr int kVerbindungsStringLaenge = 4000;
 
 // The screen's card; it draws nothing from the registry itself.
 class ServerKarte : public Karte {
@@ -179,6 +180,16 @@ FormServerConfig::FormServerConfig(QWidget* parent)
     form->addRow(QStringLiteral("Passwort"), passwort_);
     form->addRow(QStringLiteral("Adress-Name"), adresse_);
     form->addRow(QStringLiteral("Port"), port_);
+    // A deployment of its own (replica set, SRV, host list, CA file): hidden
+    // like a password, since a pasted string may carry one.
+    const AppLocalizations& sp = LocalizationExtension::sp(this);
+    verbindungsString_ = new Passwortfeld(bearbeitet_.verbindungsString, karte);
+    verbindungsString_->feld()->setMaxLength(kVerbindungsStringLaenge);
+    verbindungsString_->feld()->setPlaceholderText(QStringLiteral("mongodb+srv://…"));
+    form->addRow(sp.verbindungsString(), verbindungsString_);
+    auto* hinweis = new QLabel(sp.verbindungsStringHinweis(), karte);
+    hinweis->setWordWrap(true);
+    form->addRow(QString(), hinweis);
     karte->inhalt()->addLayout(form);
 
     haupt_ = new QPushButton(karte);
@@ -209,6 +220,10 @@ FormServerConfig::FormServerConfig(QWidget* parent)
             [this](const QString& t) { bearbeitet_.dbAdresse = t; });
     connect(port_, &QLineEdit::textChanged, this,
             [this](const QString& t) { bearbeitet_.dbPort = t; });
+    connect(verbindungsString_, &Passwortfeld::geaendert, this, [this](const QString& t) {
+        // Name and password come from their own fields; a pasted pair goes.
+        bearbeitet_.verbindungsString = ohneZugangsdaten(t.trimmed());
+    });
 
     // A switch shows the screen's state, not its own: a click asks for the
     // change, and the redraw sets what the state then is.

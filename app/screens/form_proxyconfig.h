@@ -48,6 +48,7 @@ class FormServerConfig : public Bildschirm {
     Passwortfeld* passwort() const { return passwort_; }
     QLineEdit* adresse() const { return adresse_; }
     QLineEdit* port() const { return port_; }
+    Passwortfeld* verbindungsString() const { return verbindungsString_; }
     QPushButton* hauptKnopf() const { return haupt_; }
     QPushButton* passwortKnopf() const { return pwAendern_; }
     QPushButton* loeschenKnopf() const { return loeschen_; }
@@ -79,6 +80,7 @@ class FormServerConfig : public Bildschirm {
     Passwortfeld* passwort_;
     QLineEdit* adresse_;
     QLineEdit* port_;
+    Passwortfeld* verbindungsString_;
     QPushButton* haupt_;
     QWidget* kontoKnoepfe_;
     QPushButton* pwAendern_;

@@ -12,6 +12,7 @@ struct CloudLage;
 class Fahrzeugsteuerung;
 class Programmlauf;
 class ServerZugang;
+struct ServerStand;
 struct Speicher;
 
 // Everything the process holds besides its records, in one place so that one
@@ -28,6 +29,7 @@ struct Laufzeit {
     std::shared_ptr<Speicher> speicher;          // store: the open local store
     int speicherFristMs = 3000;                  // store: open and close wait this for a lock
     std::shared_ptr<ServerZugang> serverZugang;  // store: none until one is installed
+    std::shared_ptr<ServerStand> serverStand;    // store: server documents as last read or written
     std::shared_ptr<Fahrzeugsteuerung> steuerung;  // cycle: the default one when empty
     Programmlauf* programmlauf = nullptr;          // cycle: the run this process made
     std::shared_ptr<Programmlauf> ersatzlauf;      // cycle: one made on first use without it

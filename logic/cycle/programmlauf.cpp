@@ -22,7 +22,9 @@
 #include "cycle/serverkonto.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
+#include "store/fahrzeugzugriff.h"
 #include "store/logeintrag.h"
+#include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
 
 namespace {
@@ -214,6 +216,13 @@ QCoro::Task<int> Programmlauf::beende() {
     takt_.reset();
     while (selbst && (selbst->arbeiten_ > 0 || laufendeAufgabenVorDemEnde() > 0)) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    // The other installation need not wait for the lease to run out.
+    try {
+        co_await gibAutoFrei();
+    } catch (const std::exception& e) {
+        ausgabe(QStringLiteral("Fahrzeugzugriff: ") + QString::fromUtf8(e.what()),
+                Vorrang::warnung);
     }
     const int status = speicherSchliessen();
     diagnose(QStringLiteral("kelvaro: ended"), Vorrang::info);
@@ -475,6 +484,7 @@ template void Programmlauf::aendereOhneSpeichern(std::function<void(ConfigProxyS
 
 QCoro::Task<Befehlsausgang> Programmlauf::serverEinstellungenSpeichern(ConfigProxyServer neu) {
     Arbeit arbeit(*this);
+    const ServerSitzung sitzung;
     globals::configProxyServer.set(std::move(neu));
     for (const S key : {S::proxydaten, S::arbeitsdaten, S::daciaAnmeldedaten, S::config,
                         S::ladeKlimaKonfig, S::extern_}) {

@@ -9,8 +9,10 @@
 #include "cycle/fahrzeugsteuerung.h"
 #include "cycle/minutentakt.h"
 #include "state/globals.h"
+#include "store/fahrzeugzugriff.h"
 #include "store/ladedaten.h"
 #include "store/logeintrag.h"
+#include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
 
 namespace {
@@ -105,6 +107,7 @@ QCoro::Task<> ladeDatenHoleAutodaten() {
 
 QCoro::Task<> ladenAuswertungAusfuehrung() {
     const cloud::Runde runde;
+    const ServerSitzung sitzung;
     co_await ladeDatenHoleAutodaten();
     if (!globals::configProxyServer->proxyBenutzen) {
         Fahrzeugsteuerung& s = globals::steuerung();
@@ -144,8 +147,23 @@ QCoro::Task<> programmStartLaden(QString version, QString dokumente) {
 
 QCoro::Task<> ablauf() {
     const cloud::Runde runde;
+    const ServerSitzung sitzung;
     globals::client = Programmart::PC;
     co_await lade(zyklusSchluessel);
+
+    // With two installations on one server only the lease holder talks to
+    // the car; the other one takes the car's data and the statistics from
+    // the server. What the user sets there (charge now, a programme, the
+    // limit) reaches the car through the holder's next cycle.
+    QCoro::Task<bool> zugriff = darfZumAuto();
+    if (!co_await std::move(zugriff)) {
+        co_await ladeAutodaten();
+        co_await ladeDaten(S::statistik);
+        ausgabe(globals::configProxyServer->dbUserName +
+                QStringLiteral(" Fahrzeug über die andere Installation"));
+        co_return;
+    }
+
     co_await externeAnforderungen();
 
     if (globals::ladeKlimaKonfig->changeToken) {

@@ -1,6 +1,7 @@
 #include "records/configproxyserver.h"
 
 #include <kelvaro_build.h>
+#include <QRegularExpression>
 
 ConfigProxyServer ConfigProxyServer::create() {
     ConfigProxyServer c;
@@ -21,10 +22,19 @@ ConfigProxyServer ConfigProxyServer::fromJson(const Json& j) {
     c.userCreateUserName = r.text("userCreateUserName");
     c.userCreateUserPasswort = r.text("userCreateUserPasswort");
     c.deleteServerLog = r.wahrheit("deleteServerLog", false);
+    c.verbindungsString = ohneZugangsdaten(r.text("verbindungsString", QString()));
     return r.ok() ? c : create();
 }
 
 Json ConfigProxyServer::toJson() const {
+    Json j = toServerJson();
+    if (!verbindungsString.isEmpty()) {
+        j["verbindungsString"] = utf8(ohneZugangsdaten(verbindungsString));
+    }
+    return j;
+}
+
+Json ConfigProxyServer::toServerJson() const {
     return Json{
         {"id", 1},
         {"dbUserName", utf8(dbUserName)},
@@ -37,4 +47,13 @@ Json ConfigProxyServer::toJson() const {
         {"userCreateUserPasswort", utf8(userCreateUserPasswort)},
         {"deleteServerLog", deleteServerLog},
     };
+}
+
+QString ohneZugangsdaten(const QString& verbindungsString) {
+    // The user information ends at the last "@" before the host list; a
+    // password may itself hold an unencoded "@".
+    static const QRegularExpression zugang(QStringLiteral(R"(^(\s*mongodb(?:\+srv)?://)[^/?]*@)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString s = verbindungsString;
+    return s.replace(zugang, QStringLiteral("\\1"));
 }

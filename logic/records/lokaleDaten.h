@@ -9,6 +9,8 @@
 struct LokaleDaten {
     QDateTime letzteProxyAbfrage;
     QString letzterLogeintrag;
+    // This installation's name towards the other one on the server (made on first use).
+    QString installation;
 
     static LokaleDaten create();
     static LokaleDaten fromJson(const Json& j);

@@ -25,6 +25,12 @@ Bson neuesBson() {
     return Bson(bson_new());
 }
 
+Geteilt teile(Client client) {
+    auto* g = new GeteilterClient;
+    g->client = std::move(client);
+    return Geteilt(g, [](GeteilterClient* ende) { arbeiter().start([ende] { delete ende; }); });
+}
+
 void initialisiere() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {

@@ -4,7 +4,9 @@
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 // Owning handles for the MongoDB C driver. Every handle frees its object with
@@ -73,6 +75,22 @@ class Antwort {
 };
 
 Bson neuesBson();
+
+// One client that the operations of a cycle or a screen action share, so that
+// they log in once. Several of them may run at a time on different workers:
+// each blocking step holds the lock for as long as it uses the client.
+struct GeteilterClient {
+    Client client;
+    std::mutex sperre;
+    // Set once the server stopped answering: the session's further steps
+    // then skip it instead of waiting for it once more each.
+    std::atomic<bool> unerreichbar = false;
+};
+using Geteilt = std::shared_ptr<GeteilterClient>;
+
+// Shares the client; the last owner lets go of it on a worker, because
+// closing may still talk to the server.
+Geteilt teile(Client client);
 
 // Starts the driver once per process and routes its own log output away:
 // the driver's messages may quote a connection string.

@@ -41,6 +41,18 @@ QString ungueltigeVerbindungsdaten(const QString& host, const QString& port,
     return {};
 }
 
+QString ungueltigerVerbindungsString(const QString& text, const QString& datenbank) {
+    static const QRegularExpression form(QStringLiteral(R"(^mongodb(\+srv)?://[!-~]{1,4000}$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!form.match(text.trimmed()).hasMatch()) {
+        return QStringLiteral("Invalid connection string");
+    }
+    if (!gueltigerDatenbankname(datenbank)) {
+        return QStringLiteral("Invalid database name");
+    }
+    return {};
+}
+
 QString ungueltigerKontoname(const QString& name) {
     // The account's database bears its name: these three are the server's
     // own, and deleting the account would drop one of them.

@@ -14,6 +14,11 @@ QString mongodbString(const QString& host, const QString& port, const QString& u
 QString ungueltigeVerbindungsdaten(const QString& host, const QString& port,
                                    const QString& datenbank);
 
+// Why a full connection string cannot be used with the database, or an empty
+// text when it can: it must be a "mongodb://" or "mongodb+srv://" string of
+// sensible length without blanks or control characters.
+QString ungueltigerVerbindungsString(const QString& text, const QString& datenbank);
+
 // Why a name cannot be an installation's account, whose database bears its
 // name, or an empty text when it can; checked before anything is sent.
 QString ungueltigerKontoname(const QString& name);

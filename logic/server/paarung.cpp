@@ -20,6 +20,7 @@ QCoro::Task<> ladeVonMongoDatenAlles(Schluessel key) {
 }
 
 QCoro::Task<> copyMongoLokal() {
+    const ServerSitzung sitzung;
     for (Schluessel key : {Schluessel::config, Schluessel::logging, Schluessel::ladeKlimaKonfig,
                            Schluessel::arbeitsdaten, Schluessel::daciaAnmeldedaten,
                            Schluessel::proxydaten, Schluessel::extern_}) {

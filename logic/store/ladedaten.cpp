@@ -69,8 +69,18 @@ QCoro::Task<> ladeEinzelne(Schluessel key, bool serverGelesen, std::optional<Jso
         co_return;  // a save key only
     }
     if (serverGelesen && dokument) {
+        serverstand::merke(*globals::configProxyServer, key, *dokument);
         if (key == Schluessel::logging) {
             co_await mischeServerLog(*dokument);
+        } else if (key == Schluessel::proxydaten) {
+            // The server's settings, with this installation's own connection string.
+            Json mitEigenem = *dokument;
+            mitEigenem.erase("verbindungsString");
+            if (const QString& eigen = globals::configProxyServer->verbindungsString;
+                !eigen.isEmpty()) {
+                mitEigenem["verbindungsString"] = eigen.toStdString();
+            }
+            z.vomServer(mitEigenem);
         } else {
             z.vomServer(*dokument);
         }

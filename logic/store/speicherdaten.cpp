@@ -34,9 +34,20 @@ QCoro::Task<> speicherDaten(Schluessel key) {
         if (key == Schluessel::arbeitsdaten) {
             globals::arbeitsdaten->letztesSpeichern = jetzt();
         }
-        // The record is taken from the registry now, after the connection has opened.
+        // The record is taken from the registry now, after the connection has
+        // opened; the server gets only what this installation changed.
         if (verbindung && z.serverSchreiben) {
-            co_await verbindung->saveData(text(key), z.alsJson());
+            const ConfigProxyServer konto = *globals::configProxyServer;
+            Json dokument = z.alsJson();
+            if (key == Schluessel::proxydaten) {
+                dokument = globals::configProxyServer->toServerJson();
+            }
+            QCoro::Task<bool> schreiben =
+                verbindung->saveAenderungen(text(key), dokument, serverstand::von(konto, key));
+            const bool geschrieben = co_await std::move(schreiben);
+            if (geschrieben) {
+                serverstand::merke(konto, key, std::move(dokument));
+            }
         }
         z.speichereLokal();
     }
@@ -63,7 +74,7 @@ QCoro::Task<QString> changeProxy() {
         co_return o.fehler;
     }
     co_await o.verbindung->saveData(text(Schluessel::proxydaten),
-                                    globals::configProxyServer->toJson());
+                                    globals::configProxyServer->toServerJson());
     o.verbindung->close();
     co_return QStringLiteral("ok");
 }

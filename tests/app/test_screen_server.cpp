@@ -427,6 +427,42 @@ TEST_F(ServerBildschirm, LoginNameNurBuchstabenUndZiffernVerlassenSpeichert) {
     EXPECT_EQ(*globals::configProxyServer, g);
 }
 
+// A deployment of its own typed into the connection string field: the login
+// test and the saves go through it, the field hides its text like a
+// password, and leaving the screen keeps the string in the local settings
+// only, without the user name and password it carried.
+TEST_F(ServerBildschirm, VerbindungsStringFuehrtZumServer) {
+    ConfigProxyServer k = neuesKonto();
+    k.proxyBenutzen = true;
+    globals::configProxyServer.set(k);
+    FormServerConfig* s = oeffne();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->verbindungsString()->feld()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(s->verbindungsString()->feld()->placeholderText().isEmpty());
+    s->adresse()->setText(QStringLiteral("kelvaro-test.invalid"));
+    const QString ohne = QStringLiteral("mongodb://127.0.0.1:%1/?authSource=admin&appname=zweiter")
+                             .arg(ferret->port());
+    QTest::keyClicks(
+        s->verbindungsString()->feld(),
+        QString(ohne).replace(QStringLiteral("//"), QStringLiteral("//jemand:Kv-Geheim-fremd@")));
+    klick(s->hauptKnopf());
+    EXPECT_EQ(meldung(), (Meldung{"Datenbank Test", "Anmeldung ok", "ok"}));
+
+    // Back, as the title bar's arrow does (the message took the focus with it).
+    grundlast = laufendeHintergrundAufgaben();
+    s->zurueck();
+    serverAbwarten();
+    EXPECT_EQ(fenster->navigator()->oben(), nullptr);
+    EXPECT_EQ(gespeichert().verbindungsString, ohne);
+    EXPECT_EQ(globals::configProxyServer->verbindungsString, ohne);
+    // The leave saved through the string; the server's copy of the settings has no trace of it.
+    k.dbAdresse = QStringLiteral("127.0.0.1");
+    const std::optional<Json> server = vomServer(k, QStringLiteral("proxydaten"));
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->value("dbAdresse", ""), "kelvaro-test.invalid");
+    EXPECT_FALSE(server->contains("verbindungsString"));
+}
+
 }  // namespace
 
 // Ends the process right after the report: at normal exit, Qt's input

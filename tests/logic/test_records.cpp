@@ -76,7 +76,9 @@ TEST_F(Records, RoundTrips) {
     a.naechsteDaciaAbfrage = start().addSecs(600);
     EXPECT_EQ(Arbeitsdaten::fromJson(a.toJson()), a);
 
-    const LokaleDaten l{start(), QStringLiteral("10.03 12:00 Zeile")};
+    LokaleDaten l{start(), QStringLiteral("10.03 12:00 Zeile"), QString()};
+    EXPECT_EQ(LokaleDaten::fromJson(l.toJson()), l);
+    l.installation = QStringLiteral("4f1c2a9e-0000-4000-8000-000000000001");
     EXPECT_EQ(LokaleDaten::fromJson(l.toJson()), l);
 
     DaciaAnmeldedaten d = DaciaAnmeldedaten::create();
@@ -101,6 +103,14 @@ TEST_F(Records, RoundTrips) {
     ConfigProxyServer p = ConfigProxyServer::create();
     p.proxyBenutzen = true;
     EXPECT_EQ(ConfigProxyServer::fromJson(p.toJson()), p);
+    // The installation's own connection string: kept locally without name and
+    // password, never in the server's form.
+    p.verbindungsString =
+        QStringLiteral("mongodb+srv://ich:p@ss@cluster0.example.net/?retryWrites=true");
+    const ConfigProxyServer gelesen = ConfigProxyServer::fromJson(p.toJson());
+    EXPECT_EQ(gelesen.verbindungsString, "mongodb+srv://cluster0.example.net/?retryWrites=true");
+    EXPECT_FALSE(p.toServerJson().contains("verbindungsString"));
+    EXPECT_EQ(ConfigProxyServer::fromJson(p.toServerJson()).verbindungsString, QString());
 
     Logging log{{QStringLiteral(" beginnt mit Blank"), QStringLiteral("zwei\nZeilen")}};
     EXPECT_EQ(Logging::fromJson(log.toJson()), log);

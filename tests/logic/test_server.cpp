@@ -19,6 +19,7 @@
 #include "store/dbservice.h"
 #include "store/ladedaten.h"
 #include "store/logeintrag.h"
+#include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
 #include "testumgebung.h"
 
@@ -205,6 +206,20 @@ class Server : public KelvaroTest, protected FerretJeSuite {
             warte(zugang->openDB(k.dbAdresse, k.dbPort, k.dbUserName, k.dbPasswort, k.dbUserName));
         EXPECT_TRUE(o.fehler.isEmpty()) << o.fehler.toStdString();
         return std::move(o.verbindung);
+    }
+
+    // The charge limit in the server's "config" document; none without one.
+    std::optional<int> ladebegrenzungAufDemServer(const ConfigProxyServer& k) {
+        auto v = oeffne(k);
+        if (!v) {
+            return std::nullopt;
+        }
+        const std::optional<Json> dokument = warte(v->loadData(QStringLiteral("config")));
+        v->close();
+        if (!dokument) {
+            return std::nullopt;
+        }
+        return Config::fromJson(*dokument).ladebegrenzung;
     }
 
     // The collections of a database, read with the administrator straight through the driver.
@@ -492,6 +507,136 @@ TEST_F(Server, PeerClientFindsTheDocumentShapes) {
         << peer.readAllStandardError().right(2000).toStdString();
 }
 
+// The reads and saves of one session (a cycle, a screen action) share one
+// login, also when two of them run at a time; the next session logs in
+// afresh, so that a password changed meanwhile shows at once.
+TEST_F(Server, OneLoginPerSessionAndAChangedPasswordShowsAtTheNext) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    const int vorher = zugang->anmeldungen();
+    {
+        const ServerSitzung sitzung;
+        for (Schluessel s :
+             {Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
+            warte(speicherDaten(s));
+            warte(ladeDaten(s));
+        }
+        QCoro::Task<> speichern = speicherDaten(Schluessel::config);
+        QCoro::Task<> laden = ladeDaten(Schluessel::ladeKlimaKonfig);
+        warte(std::move(speichern));
+        warte(std::move(laden));
+    }
+    EXPECT_EQ(zugang->anmeldungen() - vorher, 1);
+    {
+        const ServerSitzung sitzung;
+        warte(ladeDaten(Schluessel::config));
+    }
+    EXPECT_EQ(zugang->anmeldungen() - vorher, 2);
+
+    ASSERT_EQ(warte(zugang->changeMongoUserPw(k, QStringLiteral("Kv-Geheim-neu"))), "ok");
+    globals::config->ladebegrenzung = 55;
+    {
+        const ServerSitzung sitzung;
+        warte(speicherDaten(Schluessel::config));
+        EXPECT_TRUE(neuesteLogzeile().contains(QLatin1String("uthentication")))
+            << neuesteLogzeile().toStdString();
+        warte(ladeDaten(Schluessel::config));
+    }
+    EXPECT_EQ(zugang->anmeldungen() - vorher, 4)
+        << "the failed login is not repeated in its session";
+    EXPECT_EQ(globals::config->ladebegrenzung, 55) << "the local copy";
+}
+
+// A deployment of the user's own: a full connection string with the replica
+// set's name, the auth source and the CA file reaches a server that answers
+// as that set's primary, and reads and writes go through it. The server is
+// reached directly: FerretDB names no address of its TLS listener among the
+// set's hosts, so the driver could not discover the set from it. The
+// string's own user name and password are not used; a string that switches
+// a certificate check off, or names another set, gets nowhere.
+TEST_F(Server, FullConnectionStringReachesAReplicaSet) {
+    FerretServer satz(QStringLiteral("rs0"));
+    ConfigProxyServer k =
+        satz.legeKontoAn(QStringLiteral("satzwagen"), QStringLiteral("Kv-Geheim-satz"));
+    k.dbAdresse = QStringLiteral("nicht.benutzt.invalid");
+    const QString ziel = QStringLiteral(
+                             "mongodb://jemand:Kv-Geheim-fremd@127.0.0.1:%1/"
+                             "?replicaSet=%2&directConnection=true&authSource=admin"
+                             "&tlsCAFile=%3")
+                             .arg(satz.port());
+    k.verbindungsString = ziel.arg(QStringLiteral("rs0"), satz.caDatei());
+    EXPECT_EQ(warte(zugang->testeZugang(k)), QString());
+
+    globals::configProxyServer.set(k);
+    globals::config->ladebegrenzung = 65;
+    warte(speicherDaten(Schluessel::config));
+    globals::config.set(Config::create());
+    warte(ladeDaten(Schluessel::config));
+    EXPECT_EQ(globals::config->ladebegrenzung, 65);
+    EXPECT_EQ(zeile(Schluessel::proxydaten).alsJson().value("verbindungsString", ""),
+              ziel.arg(QStringLiteral("rs0"), satz.caDatei())
+                  .remove(QStringLiteral("jemand:Kv-Geheim-fremd@"))
+                  .toStdString())
+        << "kept without the user and password";
+
+    struct Fall {
+        QString verbindungsString;
+        QString fehler;  // empty: any failure
+    };
+    const Fall faelle[] = {
+        {ziel.arg(QStringLiteral("rs0"), satz.caDatei()) +
+             QStringLiteral("&tlsAllowInvalidCertificates=true"),
+         QStringLiteral("Invalid connection string: TLS checks cannot be switched off")},
+        {ziel.arg(QStringLiteral("rs0"), satz.caDatei()) + QStringLiteral("&tlsInsecure=true"),
+         QStringLiteral("Invalid connection string: TLS checks cannot be switched off")},
+        {QStringLiteral("http://127.0.0.1/"), QStringLiteral("Invalid connection string")},
+        {ziel.arg(QStringLiteral("rs9"), satz.caDatei()), {}},
+    };
+    for (const Fall& f : faelle) {
+        ConfigProxyServer falsch = k;
+        falsch.verbindungsString = f.verbindungsString;
+        const QString text = warte(zugang->testeZugang(falsch));
+        if (f.fehler.isEmpty()) {
+            EXPECT_FALSE(text.isEmpty());
+        } else {
+            EXPECT_EQ(text, f.fehler);
+        }
+    }
+}
+
+// A server that freezes in the middle of a cycle is waited for once: the
+// first step that finds it gone logs the failure, the cycle's further steps
+// skip it and work on the local copies, and the next cycle tries again.
+TEST_F(Server, ServerFrozenInACycleIsWaitedForOnce) {
+    const ConfigProxyServer k = neuesKonto();
+    globals::configProxyServer.set(k);
+    globals::config->ladebegrenzung = 65;
+    warte(speicherDaten(Schluessel::config));
+    {
+        const ServerSitzung sitzung;
+        warte(ladeDaten(Schluessel::config));
+        ferret->friere(true);
+        globals::config->ladebegrenzung = 75;
+        warte(speicherDaten(Schluessel::config));
+        warteAufHintergrund();
+        const QStringList nachDemErsten = globals::logging->verbindungen;
+        for (Schluessel s :
+             {Schluessel::config, Schluessel::ladeKlimaKonfig, Schluessel::extern_}) {
+            warte(ladeDaten(s));
+            warte(speicherDaten(s));
+        }
+        warteAufHintergrund();
+        EXPECT_EQ(globals::logging->verbindungen, nachDemErsten) << "nothing waited for again";
+        EXPECT_EQ(globals::config->ladebegrenzung, 75) << "the local copy";
+        ferret->friere(false);
+    }
+    {
+        const ServerSitzung sitzung;
+        warte(speicherDaten(Schluessel::config));
+    }
+    EXPECT_EQ(ladebegrenzungAufDemServer(k), 75);
+}
+
 // A server that takes connections and answers nothing (a frozen process):
 // an open gives up after its few seconds with the short text, and the
 // server serves again once it goes on.
@@ -521,12 +666,7 @@ TEST_F(Server, StoppedServerLeavesTheDataLocalUntilItIsBack) {
 
     ferret->starte();
     warte(speicherDaten(Schluessel::config));
-    auto v = oeffne(k);
-    ASSERT_TRUE(v);
-    const std::optional<Json> dokument = warte(v->loadData(QStringLiteral("config")));
-    v->close();
-    ASSERT_TRUE(dokument);
-    EXPECT_EQ(Config::fromJson(*dokument).ladebegrenzung, 75);
+    EXPECT_EQ(ladebegrenzungAufDemServer(k), 75);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // on the second is carried out by the first one's minute cycle.
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "cloud/cloudtransport.h"
 #include "cloudumgebung.h"
@@ -10,6 +11,7 @@
 #include "ferretserver.h"
 #include "server/mongodb.h"
 #include "server/paarung.h"
+#include "store/fahrzeugzugriff.h"
 #include "store/ladedaten.h"
 #include "store/speicherdaten.h"
 #include "szenarioumgebung.h"
@@ -116,6 +118,151 @@ TEST_F(ZweiInstallationen, ProgrammeSetOnOneIsCarriedOutByTheOther) {
     EXPECT_TRUE(befehle.front().second);
     EXPECT_EQ(befehle.front().first, um(12, 30)) << "in the programme's own minute";
     EXPECT_TRUE(sim->car().report().charging);
+}
+
+// Only the holder of the lease on the server talks to the car. The other
+// installation's cycles send nothing; when the holder stops, the other one
+// takes over at its first cycle after the lease ran out and keeps the limit,
+// and each command goes out once.
+TEST_F(ZweiInstallationen, OnlyTheLeaseHolderTalksToTheCar) {
+    const ConfigProxyServer konto =
+        ferret->legeKontoAn(QStringLiteral("pachtwagen"), QStringLiteral("Kv-Geheim-pacht"));
+    ASSERT_EQ(warte(mongoZugang()->createCollections(konto)), QStringLiteral("ok"));
+    const QString erste = dir.path();
+    globals::config->ladestartImmerAktiv = false;
+    globals::config->zyklus = 1;  // a query in every other minute: the takeover shows at once
+    globals::configProxyServer.set(konto);
+    globals::ladeKlimaKonfig->letzteAbfrage = jetzt().addSecs(-3600);
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"proxydaten", "config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+    }
+    QTemporaryDir zweite;
+    const auto zyklusAuf = [&](const QString& dokumente) {
+        szenario::Stumm stumm;
+        wechsleZu(dokumente);
+        warte(ladeDaten(Schluessel::lokaleDaten));
+        warte(ladeDaten(Schluessel::proxydaten));
+        warte(ablauf());
+        warteAufHintergrund();
+    };
+    const auto anfragen = [&] { return sim->journal().sequence().size(); };
+
+    zyklusAuf(erste);
+    ASSERT_EQ(sim->journal().of(carsim::Endpoint::Battery).size(), 1u) << "the first one holds";
+
+    // The second one pairs; while the first one renews, it sends nothing.
+    wechsleZu(zweite.path());
+    globals::configProxyServer.set(konto);
+    warte(copyMongoLokal());
+    DBservice::schreibe(sammlungen::LokaleDatenDB, *globals::lokaleDaten);
+    for (int minute = 1; minute <= 3; ++minute) {
+        uhr().vorstellen(60);
+        const size_t vorher = anfragen();
+        zyklusAuf(zweite.path());
+        EXPECT_EQ(anfragen(), vorher) << "minute " << minute;
+        zyklusAuf(erste);
+    }
+
+    // The first one stops; the car charges past the limit. The second one
+    // waits for the lease to run out, then takes over and pauses the charge.
+    sim->car().setLevel(85);
+    sim->car().startCharging();
+    const QDateTime letzteVerlaengerung = jetzt();
+    QDateTime uebernommen;
+    for (int minute = 1; minute <= 6 && !uebernommen.isValid(); ++minute) {
+        uhr().vorstellen(60);
+        const size_t vorher = anfragen();
+        const QDateTime beginn = jetzt();
+        zyklusAuf(zweite.path());
+        if (anfragen() > vorher) {
+            uebernommen = beginn;
+        }
+    }
+    ASSERT_TRUE(uebernommen.isValid());
+    EXPECT_GT(uebernommen, letzteVerlaengerung.addSecs(kPachtSekunden));
+    EXPECT_LE(uebernommen, letzteVerlaengerung.addSecs(kPachtSekunden + 60));
+    const auto befehle = ladebefehle();
+    ASSERT_EQ(befehle.size(), 1u);
+    EXPECT_FALSE(befehle.front().second) << "the pause";
+
+    // Back again, the first one finds the lease taken and sends nothing.
+    uhr().vorstellen(60);
+    size_t vorher = anfragen();
+    zyklusAuf(erste);
+    EXPECT_EQ(anfragen(), vorher);
+
+    // The second one ends in order and lets the lease go: the first one takes
+    // over at its next cycle, without waiting for the lease to run out.
+    wechsleZu(zweite.path());
+    warte(ladeDaten(Schluessel::lokaleDaten));
+    warte(ladeDaten(Schluessel::proxydaten));
+    warte(gibAutoFrei());
+    uhr().vorstellen(60);
+    vorher = anfragen();
+    zyklusAuf(erste);
+    EXPECT_GT(anfragen(), vorher);
+}
+
+// The overwrite of a stale copy: the cycle of one installation loads its
+// records, waits on a slow battery query and saves; a programme that the
+// other installation saved in the meantime must stay on the server and reach
+// this one at its next load.
+TEST_F(ZweiInstallationen, ProgrammeSavedDuringTheOthersCycleSurvives) {
+    const ConfigProxyServer konto =
+        ferret->legeKontoAn(QStringLiteral("zweitwagen"), QStringLiteral("Kv-Geheim-zweit"));
+    ASSERT_EQ(warte(mongoZugang()->createCollections(konto)), QStringLiteral("ok"));
+    globals::config->ladestartImmerAktiv = false;
+    globals::configProxyServer.set(konto);
+    globals::ladeKlimaKonfig->letzteAbfrage = jetzt().addSecs(-3600);
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"proxydaten", "config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+    }
+
+    // The other installation, while the query waits (well within the cloud
+    // deadline of the fixture): it loaded the document
+    // and saves the programme it set, through a connection of its own.
+    const QDateTime programmZeit = um(23, 30);
+    bool gespeichert = false;
+    auto andere = [&]() -> QCoro::Task<> {
+        MongoOeffnung o = co_await mongoZugang()->openDB(
+            konto.dbAdresse, konto.dbPort, konto.dbUserName, konto.dbPasswort, konto.dbUserName);
+        const std::optional<Json> geladen =
+            co_await o.verbindung->loadData(QStringLiteral("ladeKlimaKonfig"));
+        LadeKlimaKonfig k = LadeKlimaKonfig::fromJson(geladen.value_or(Json::object()));
+        k.ladeProgrammArt = LadeProgrammArt::Beginnen_am;
+        k.ladenDatumZeit = programmZeit;
+        QCoro::Task<bool> speichern =
+            o.verbindung->saveAenderungen(QStringLiteral("ladeKlimaKonfig"), k.toJson(), geladen);
+        gespeichert = co_await std::move(speichern);
+        o.verbindung->close();
+    };
+    sim->inject(carsim::Endpoint::Battery, carsim::Fault::slow(1500));
+    QTimer::singleShot(300, [&] { ohneWarten(andere()); });
+    warte(ablauf());
+    warteAufHintergrund();
+    ASSERT_TRUE(gespeichert);
+    ASSERT_EQ(sim->journal().of(carsim::Endpoint::Battery).size(), 1u) << "the cycle queried";
+
+    // On the server: the programme, and the cycle's own query time beside it.
+    MongoOeffnung o = warte(mongoZugang()->openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
+                                                  konto.dbPasswort, konto.dbUserName));
+    ASSERT_TRUE(o.verbindung);
+    const std::optional<Json> server =
+        warte(o.verbindung->loadData(QStringLiteral("ladeKlimaKonfig")));
+    o.verbindung->close();
+    ASSERT_TRUE(server);
+    const LadeKlimaKonfig aufServer = LadeKlimaKonfig::fromJson(*server);
+    EXPECT_EQ(aufServer.ladeProgrammArt, LadeProgrammArt::Beginnen_am);
+    EXPECT_EQ(aufServer.ladenDatumZeit, programmZeit);
+    EXPECT_GT(aufServer.letzteAbfrage, jetzt().addSecs(-120));
+
+    // Here at the next load, and in the local copy.
+    warte(ladeDaten(Schluessel::ladeKlimaKonfig));
+    EXPECT_EQ(globals::ladeKlimaKonfig->ladeProgrammArt, LadeProgrammArt::Beginnen_am);
+    EXPECT_EQ(DBservice::lies<LadeKlimaKonfig>(sammlungen::LadeKlimaKonfigDB).ladenDatumZeit,
+              programmZeit);
 }
 
 }  // namespace

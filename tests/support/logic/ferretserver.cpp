@@ -10,7 +10,7 @@
 #include "testwerkzeug.h"
 #include "warte.h"
 
-FerretServer::FerretServer() {
+FerretServer::FerretServer(QString replikatSatz) : replikatSatz_(std::move(replikatSatz)) {
     if (!dir_.isValid()) {
         throw std::runtime_error("no temporary directory");
     }
@@ -84,18 +84,24 @@ void FerretServer::starte() {
     prozess_.setStandardOutputFile(dir_.filePath(QStringLiteral("ferretdb.log")),
                                    QIODevice::Append);
     prozess_.setStandardErrorFile(dir_.filePath(QStringLiteral("ferretdb.log")), QIODevice::Append);
-    prozess_.start(
-        programm_,
-        {QStringLiteral("--handler=sqlite"),
-         QStringLiteral("--sqlite-url=file:") + d + QStringLiteral("/data/"),
-         QStringLiteral("--state-dir=") + d + QStringLiteral("/state"),
-         QStringLiteral("--listen-addr="), QStringLiteral("--listen-tls=127.0.0.1:") + port(),
-         QStringLiteral("--listen-tls-cert-file=") + d + QStringLiteral("/server.pem"),
-         QStringLiteral("--listen-tls-key-file=") + d + QStringLiteral("/server.key"),
-         QStringLiteral("--debug-addr="), QStringLiteral("--telemetry=disable"),
-         QStringLiteral("--test-enable-new-auth"), QStringLiteral("--setup-database=admin"),
-         QStringLiteral("--setup-username=") + adminName(),
-         QStringLiteral("--setup-password=") + adminPasswort()});
+    QStringList argumente{
+        QStringLiteral("--handler=sqlite"),
+        QStringLiteral("--sqlite-url=file:") + d + QStringLiteral("/data/"),
+        QStringLiteral("--state-dir=") + d + QStringLiteral("/state"),
+        QStringLiteral("--listen-addr="),
+        QStringLiteral("--listen-tls=127.0.0.1:") + port(),
+        QStringLiteral("--listen-tls-cert-file=") + d + QStringLiteral("/server.pem"),
+        QStringLiteral("--listen-tls-key-file=") + d + QStringLiteral("/server.key"),
+        QStringLiteral("--debug-addr="),
+        QStringLiteral("--telemetry=disable"),
+        QStringLiteral("--test-enable-new-auth"),
+        QStringLiteral("--setup-database=admin"),
+        QStringLiteral("--setup-username=") + adminName(),
+        QStringLiteral("--setup-password=") + adminPasswort()};
+    if (!replikatSatz_.isEmpty()) {
+        argumente << QStringLiteral("--repl-set-name=") + replikatSatz_;
+    }
+    prozess_.start(programm_, argumente);
     if (!prozess_.waitForStarted(10000)) {
         throw std::runtime_error("FerretDB did not start");
     }

@@ -15,8 +15,9 @@
 class FerretServer {
   public:
     // Builds (once, cached) and starts the server; throws std::runtime_error
-    // with the reason when it cannot.
-    FerretServer();
+    // with the reason when it cannot. With a replica set name it answers as
+    // the primary of that set.
+    explicit FerretServer(QString replikatSatz = {});
     ~FerretServer();
     FerretServer(const FerretServer&) = delete;
     FerretServer& operator=(const FerretServer&) = delete;
@@ -49,6 +50,7 @@ class FerretServer {
     QString programm_;
     QProcess prozess_;
     quint16 port_ = 0;
+    QString replikatSatz_;
 };
 
 // One FerretDB server for a whole test suite, for a fixture to derive from
