@@ -187,12 +187,14 @@ QCoro::Task<QString> MongoZugang::createCollections(ConfigProxyServer konto) {
         co_return o.fehler;
     }
     for (const char* name : ersteSammlungen) {
-        if (auto fehler = co_await o.verbindung->createCollection(QString::fromLatin1(name))) {
+        auto anlegen = o.verbindung->createCollection(QString::fromLatin1(name));
+        if (auto fehler = co_await std::move(anlegen)) {
             ohneWarten(insertElement(*fehler));
         }
     }
     for (const char* name : weitereSammlungen) {
-        if (auto fehler = co_await o.verbindung->createCollection(QString::fromLatin1(name))) {
+        auto anlegen = o.verbindung->createCollection(QString::fromLatin1(name));
+        if (auto fehler = co_await std::move(anlegen)) {
             o.verbindung->close();
             co_return *fehler;
         }
@@ -235,7 +237,8 @@ QCoro::Task<QString> MongoZugang::createMongoUserRollen(ConfigProxyServer konto)
     MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.userCreateUserName,
                                       konto.userCreateUserPasswort, admin, konto.verbindungsString);
     const QStringList geheim{konto.dbPasswort};
-    co_return co_await sende(std::move(o), kontobefehle::createUser(konto), geheim);
+    QCoro::Task<QString> gesendet = sende(std::move(o), kontobefehle::createUser(konto), geheim);
+    co_return co_await std::move(gesendet);
 }
 
 QCoro::Task<QString> MongoZugang::changeMongoUserPw(ConfigProxyServer konto,
@@ -245,8 +248,9 @@ QCoro::Task<QString> MongoZugang::changeMongoUserPw(ConfigProxyServer konto,
     }
     MongoOeffnung o = co_await openAdmin(konto);
     const QStringList geheim{neuesPasswort};
-    co_return co_await sende(std::move(o),
-                             kontobefehle::updateUser(konto.dbUserName, neuesPasswort), geheim);
+    QCoro::Task<QString> gesendet =
+        sende(std::move(o), kontobefehle::updateUser(konto.dbUserName, neuesPasswort), geheim);
+    co_return co_await std::move(gesendet);
 }
 
 QCoro::Task<QString> MongoZugang::deleteMongoDB(ConfigProxyServer konto) {
@@ -255,7 +259,8 @@ QCoro::Task<QString> MongoZugang::deleteMongoDB(ConfigProxyServer konto) {
     }
     MongoOeffnung o = co_await openDB(konto.dbAdresse, konto.dbPort, konto.dbUserName,
                                       konto.dbPasswort, konto.dbUserName, konto.verbindungsString);
-    co_return co_await sende(std::move(o), kontobefehle::dropDatabase());
+    QCoro::Task<QString> gesendet = sende(std::move(o), kontobefehle::dropDatabase());
+    co_return co_await std::move(gesendet);
 }
 
 QCoro::Task<QString> MongoZugang::deleteMongoUser(ConfigProxyServer konto) {
@@ -264,7 +269,8 @@ QCoro::Task<QString> MongoZugang::deleteMongoUser(ConfigProxyServer konto) {
         co_return ergebnis;
     }
     MongoOeffnung o = co_await openAdmin(konto);
-    co_return co_await sende(std::move(o), kontobefehle::dropUser(konto.dbUserName));
+    QCoro::Task<QString> gesendet = sende(std::move(o), kontobefehle::dropUser(konto.dbUserName));
+    co_return co_await std::move(gesendet);
 }
 
 std::shared_ptr<MongoZugang> installiereMongoZugang(MongoEinstellungen einstellungen) {
