@@ -111,6 +111,16 @@ int Kopflos::ausfuehren() {
 
 bool speicherAbwarten(const QString& dokumente) {
     using namespace std::chrono_literals;
+    // Watched from the first moment: a stop while the other is asked, or
+    // right after the line below, ends the wait like any other.
+    bool signalErhalten = false;
+    QEventLoop schleife;
+    const Signalwaechter signale([&](int nummer) {
+        diagnose(QStringLiteral("kelvaro: signal %1 while waiting; ended").arg(nummer),
+                 Vorrang::info);
+        signalErhalten = true;
+        schleife.quit();
+    });
     QString wer = QStringLiteral("another Kelvaro program");
     switch (laufartAus(frageLaufendes(dokumente, Json{{"anfrage", "art"}}, 1s, 2s))) {
         case Laufart::fenster:
@@ -128,14 +138,6 @@ bool speicherAbwarten(const QString& dokumente) {
              Vorrang::info);
     // The lock gives no word when it is let go: asked for often enough that
     // the service takes over well within a second of the other's end.
-    bool signalErhalten = false;
-    QEventLoop schleife;
-    const Signalwaechter signale([&](int nummer) {
-        diagnose(QStringLiteral("kelvaro: signal %1 while waiting; ended").arg(nummer),
-                 Vorrang::info);
-        signalErhalten = true;
-        schleife.quit();
-    });
     QTimer takt;
     takt.setInterval(100ms);
     QObject::connect(&takt, &QTimer::timeout, [&] {
@@ -144,7 +146,10 @@ bool speicherAbwarten(const QString& dokumente) {
         }
     });
     takt.start();
-    schleife.exec();
+    // A signal taken while the other was asked has quit no loop yet.
+    if (!signalErhalten) {
+        schleife.exec();
+    }
     if (signalErhalten) {
         return false;
     }
