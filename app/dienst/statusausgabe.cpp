@@ -110,22 +110,23 @@ int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehl
         fakten.push_back({zeile, jsonName, bekannt ? std::optional(QString(text())) : std::nullopt,
                           bekannt ? std::optional(QString(wert())) : std::nullopt});
     };
+    // A report of the car carries the car's time; the record's default carries
+    // the epoch and was never received.
+    const bool bericht = b && b->timestamp.isValid() && b->timestamp.toSecsSinceEpoch() > 0;
     fakt(
-        "battery", "battery", b.has_value(),
-        [&] { return QStringLiteral("%1 %").arg(b->batteryLevel); },
+        "battery", "battery", bericht, [&] { return QStringLiteral("%1 %").arg(b->batteryLevel); },
         [&] { return zahl(b->batteryLevel); });
     fakt(
-        "range", "range", b.has_value(),
-        [&] { return QStringLiteral("%1 km").arg(b->batteryAutonomy); },
+        "range", "range", bericht, [&] { return QStringLiteral("%1 km").arg(b->batteryAutonomy); },
         [&] { return zahl(b->batteryAutonomy); });
     // "plugged in" may come from the charging state when the car cannot tell.
     const QString steckt =
-        b && (k || b->plugStatus != 3) ? stecker(b->plugStatus, k && k->charging) : QString();
+        bericht && (k || b->plugStatus != 3) ? stecker(b->plugStatus, k && k->charging) : QString();
     fakt(
         "plug", "plug", !steckt.isEmpty() && steckt != QLatin1String("unknown"),
         [&] { return steckt; }, [&] { return textWert(steckt); });
     fakt(
-        "charging", "charging", k.has_value(),
+        "charging", "charging", k && bericht,
         [&] { return QString::fromLatin1(k->charging ? "yes" : "no"); },
         [&] { return QString::fromLatin1(k->charging ? "true" : "false"); });
     fakt(
@@ -142,7 +143,7 @@ int statusAusgeben(const QString& dokumente, QTextStream& aus, QTextStream& fehl
         "last query", "last_query", k.has_value(), [&] { return zeit(k->letzteAbfrage); },
         [&] { return textWert(zeit(k->letzteAbfrage)); });
     fakt(
-        "last contact", "last_contact", k.has_value(), [&] { return zeit(k->letzterKontakt); },
+        "last contact", "last_contact", k && bericht, [&] { return zeit(k->letzterKontakt); },
         [&] { return textWert(zeit(k->letzterKontakt)); });
 
     if (form == Statusform::json) {

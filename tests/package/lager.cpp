@@ -21,6 +21,7 @@ int main(int argc, char* argv[]) {
     DBservice::schreibe(sammlungen::ConfigDB, c);
     BatteryStatus b = BatteryStatus::create();
     b.batteryLevel = 62;
+    b.timestamp = QDateTime(QDate(2026, 3, 10), QTime(11, 57));
     DBservice::schreibe(sammlungen::BatteryStatusDB, b);
     return DBservice::schliessen() == Schlussstand::gespeichert ? 0 : 1;
 }

@@ -169,6 +169,7 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
     b.batteryAutonomy = 140;
     b.plugStatus = 1;
     b.chargingStatus = 1.0;
+    b.timestamp = QDateTime(QDate(2026, 3, 10), QTime(11, 57));
     DBservice::schreibe(sammlungen::BatteryStatusDB, b);
     LadeKlimaKonfig k = LadeKlimaKonfig::create();
     k.charging = true;
@@ -367,6 +368,10 @@ TEST_F(Dienst, StatusSaysUnknownForWhatNoRecordTells) {
     c.ladebegrenzung = 85;
     BatteryStatus b = BatteryStatus::create();
     b.batteryLevel = 62;
+    b.timestamp = QDateTime(QDate(2026, 3, 10), QTime(11, 57));
+    // The record as a first start leaves it: no report of the car yet.
+    BatteryStatus vorgabe = BatteryStatus::create();
+    vorgabe.batteryLevel = 62;
     struct Fall {
         const char* name;
         std::function<void()> machen;
@@ -386,6 +391,12 @@ TEST_F(Dienst, StatusSaysUnknownForWhatNoRecordTells) {
          [&] {
              text(sammlungen::ConfigDB, 1, c.toJson().dump());
              text(sammlungen::BatteryStatusDB, 0, b.toJson().dump());
+         },
+         0, "battery: unknown\nrange: unknown\nplug: unknown\n"},
+        {"a battery record that no report of the car has filled",
+         [&] {
+             text(sammlungen::ConfigDB, 1, c.toJson().dump());
+             text(sammlungen::BatteryStatusDB, 1, vorgabe.toJson().dump());
          },
          0, "battery: unknown\nrange: unknown\nplug: unknown\n"},
         {"charge settings that do not read",
@@ -431,6 +442,7 @@ TEST_F(Dienst, StatusAsJsonTellsTheSameFactsAsTheLines) {
              b.batteryLevel = 62;
              b.batteryAutonomy = 140;
              b.plugStatus = 1;
+             b.timestamp = QDateTime(QDate(2026, 3, 10), QTime(11, 57));
              DBservice::schreibe(sammlungen::BatteryStatusDB, b);
              LadeKlimaKonfig k = LadeKlimaKonfig::create();
              k.charging = true;
