@@ -22,6 +22,7 @@
 #include "heim/heimbruecke.h"
 #include "hintergrund.h"
 #include "mosquittoserver.h"
+#include "nichtsfaellig.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
 #include "store/speicherdaten.h"
@@ -100,11 +101,7 @@ void QuietCycle(benchmark::State& state) {
     Installation inst(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
-        globals::arbeitsdaten->letztesSpeichern = jetzt();
-        globals::ladeKlimaKonfig->letzteAbfrage = jetzt();
-        DBservice::schreibe(sammlungen::ArbeitsdatenDB, *globals::arbeitsdaten);
-        warte(speicherDaten(Schluessel::ladeKlimaKonfig));
-        warteAufHintergrund();
+        nichtsFaellig();
         state.ResumeTiming();
         warte(ablauf());
         emit inst.lauf->arbeitBeendet();

@@ -14,6 +14,7 @@
 #include "cycle/sequenzen.h"
 #include "ferretserver.h"
 #include "hintergrund.h"
+#include "nichtsfaellig.h"
 #include "server/mongodb.h"
 #include "state/globals.h"
 #include "store/dbservice.h"
@@ -82,12 +83,7 @@ void QuietCycle(benchmark::State& state) {
     int anmeldungen = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // Saved just now and queried just now, here and on the server: no query is due.
-        globals::arbeitsdaten->letztesSpeichern = jetzt();
-        globals::ladeKlimaKonfig->letzteAbfrage = jetzt();
-        DBservice::schreibe(sammlungen::ArbeitsdatenDB, *globals::arbeitsdaten);
-        warte(speicherDaten(Schluessel::ladeKlimaKonfig));
-        warteAufHintergrund();
+        nichtsFaellig();
         const int oeffnungenVorher = inst.zugang->oeffnungen;
         const int anmeldungenVorher = inst.zugang->anmeldungen();
         state.ResumeTiming();
