@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -111,6 +114,50 @@ void OpenAndClose(benchmark::State& state) {
     }
 }
 
+// An open that trusts the server as the system does, without a CA file of the
+// installation's own: the system's whole CA bundle, as the driver reads it
+// for every connection by default (here through SSL_CERT_FILE), against the
+// hashed CA folder, from which only the server's issuer is read. Both hold
+// the system's certificates and the test server's CA.
+void OpenWithTheSystemsCaSet(benchmark::State& state) {
+    Installation inst(true);
+    QTemporaryDir ordner;
+    QFile bundle(ordner.filePath(QStringLiteral("alle.crt")));
+    QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    QFile eigene(ferret().caDatei());
+    if (!system.open(QIODevice::ReadOnly) || !eigene.open(QIODevice::ReadOnly) ||
+        !bundle.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no system CA bundle");
+        return;
+    }
+    bundle.write(system.readAll() + eigene.readAll());
+    bundle.close();
+    const QDir gehasht(ordner.filePath(QStringLiteral("gehasht")));
+    gehasht.mkpath(QStringLiteral("."));
+    for (const QFileInfo& f : QDir(QStringLiteral("/etc/ssl/certs"))
+                                  .entryInfoList({QStringLiteral("*.pem")}, QDir::Files)) {
+        QFile::link(f.absoluteFilePath(), gehasht.filePath(f.fileName()));
+    }
+    QFile::copy(ferret().caDatei(), gehasht.filePath(QStringLiteral("kelvaro-test.pem")));
+    QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("rehash"), gehasht.path()});
+    if (state.range(0) == 0) {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(bundle.fileName()));
+    } else {
+        qputenv("SSL_CERT_DIR", QFile::encodeName(gehasht.path()));
+    }
+    MongoZugang zugang;
+    for (auto _ : state) {
+        ServerOeffnung o = warte(zugang.openUserDB(*globals::configProxyServer));
+        if (!o.verbindung) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        o.verbindung->close();
+    }
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
+}
+
 // What a read costs once the connection stands: the part of the cycle that
 // reusing one client could not save.
 void LoadOnOpenConnection(benchmark::State& state) {
@@ -134,6 +181,13 @@ BENCHMARK(QuietCycle)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(OpenAndClose)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OpenWithTheSystemsCaSet)
+    ->ArgName("folder")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(LoadOnOpenConnection)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/async.h"
+#include "server/clientbau.h"
 #include "server/kontobefehle.h"
 #include "server/mongohuelle.h"
 #include "server/mongotext.h"
@@ -93,7 +94,10 @@ Rohoeffnung oeffneBlockierend(const Anmeldung& a, const QString& caDatei) {
         mongoc_uri_set_option_as_utf8(uri.get(), MONGOC_URI_TLSCAFILE,
                                       QFile::encodeName(caDatei).constData());
     }
-    mongo::Client client(mongoc_client_new_from_uri_with_error(uri.get(), &fehler));
+    if (const QString satz = unbrauchbareSatzmitglieder(uri.get()); !satz.isEmpty()) {
+        return {nullptr, satz};
+    }
+    mongo::Client client = neuerClient(uri.get(), &fehler);
     if (!client) {
         return {nullptr, ohneGeheimnisse(QString::fromUtf8(fehler.message), geheimnisse)};
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 #include <set>
@@ -22,6 +24,7 @@
 #include "store/serverspeicher.h"
 #include "store/speicherdaten.h"
 #include "testumgebung.h"
+#include "testwerkzeug.h"
 
 // Every password of this suite carries the marker "Kv-Geheim" (the
 // administrator's "Kv-Admin-Geheim"); CTest fails the suite when the marker
@@ -583,6 +586,11 @@ TEST_F(Server, FullConnectionStringReachesAReplicaSet) {
         QString verbindungsString;
         QString fehler;  // empty: any failure
     };
+    const QString unbrauchbar =
+        QStringLiteral(
+            "Proxy error: the server 127.0.0.1:%1 names a replica set member address that "
+            "cannot be used")
+            .arg(satz.port());
     const Fall faelle[] = {
         {ziel.arg(QStringLiteral("rs0"), satz.caDatei()) +
              QStringLiteral("&tlsAllowInvalidCertificates=true"),
@@ -591,6 +599,13 @@ TEST_F(Server, FullConnectionStringReachesAReplicaSet) {
          QStringLiteral("Invalid connection string: TLS checks cannot be switched off")},
         {QStringLiteral("http://127.0.0.1/"), QStringLiteral("Invalid connection string")},
         {ziel.arg(QStringLiteral("rs9"), satz.caDatei()), {}},
+        // Followed as a set, this server names itself "" as its only
+        // member, an address the driver would crash on.
+        {ziel.arg(QStringLiteral("rs0"), satz.caDatei()).remove("&directConnection=true"),
+         unbrauchbar},
+        {QStringLiteral("mongodb://127.0.0.1:%1,127.0.0.1:%2/?tlsCAFile=%3")
+             .arg(satz.port(), QString::number(freierPort()), satz.caDatei()),
+         unbrauchbar},
     };
     for (const Fall& f : faelle) {
         ConfigProxyServer falsch = k;
@@ -602,6 +617,42 @@ TEST_F(Server, FullConnectionStringReachesAReplicaSet) {
             EXPECT_EQ(text, f.fehler);
         }
     }
+}
+
+// Without a CA file of the installation's own, the server is trusted as the
+// system trusts it: through the hashed CA folder, or through a CA file that
+// the environment names.
+TEST_F(Server, WithoutItsOwnCaFileTheSystemsTrustHolds) {
+    const ConfigProxyServer k = neuesKonto();
+    QTemporaryDir eigene, fremde;
+    ASSERT_TRUE(QFile::copy(ferret->caDatei(), eigene.filePath(QStringLiteral("ca.pem"))));
+    ASSERT_TRUE(QFile::copy(ferret->fremdeCaDatei(), fremde.filePath(QStringLiteral("ca.pem"))));
+    for (const QTemporaryDir* d : {&eigene, &fremde}) {
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("rehash"), d->path()}), 0);
+    }
+    struct Fall {
+        const char* name;
+        QString ordner, datei;
+        bool vertraut;
+    };
+    const Fall faelle[] = {
+        {"the folder holds its CA", eigene.path(), {}, true},
+        {"the folder holds another CA", fremde.path(), {}, false},
+        {"the environment names its CA file", fremde.path(), ferret->caDatei(), true},
+    };
+    MongoZugang system;
+    for (const Fall& f : faelle) {
+        qputenv("SSL_CERT_DIR", f.ordner.toLocal8Bit());
+        if (f.datei.isEmpty()) {
+            qunsetenv("SSL_CERT_FILE");
+        } else {
+            qputenv("SSL_CERT_FILE", f.datei.toLocal8Bit());
+        }
+        EXPECT_EQ(warte(system.testeZugang(k)).isEmpty(), f.vertraut) << f.name;
+    }
+    qunsetenv("SSL_CERT_DIR");
+    qunsetenv("SSL_CERT_FILE");
 }
 
 // A server that freezes in the middle of a cycle is waited for once: the
