@@ -2,11 +2,15 @@
 
 #include <openssl/x509.h>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "server/verbindungsprobe.h"
 
 namespace {
 
@@ -100,9 +104,9 @@ bool brauchbareMitglieder(const bson_t& antwort) {
     return true;
 }
 
-// A direct connection to one seed with the string's TLS options and
-// time-outs, no login and no set to follow.
-mongo::Uri einzelUri(const mongoc_uri_t* uri, const mongoc_host_list_t& host) {
+// A direct connection to one seed with the string's TLS options, no login,
+// no set to follow, and `wartezeitMs` for all of it.
+mongo::Uri einzelUri(const mongoc_uri_t* uri, const mongoc_host_list_t& host, int wartezeitMs) {
     mongo::Uri einzeln(mongoc_uri_new_for_host_port(host.host, host.port));
     if (!einzeln) {
         return {};
@@ -116,16 +120,15 @@ mongo::Uri einzelUri(const mongoc_uri_t* uri, const mongoc_host_list_t& host) {
                 mongoc_uri_set_option_as_utf8(einzeln.get(), name, bson_iter_utf8(&it, nullptr));
             } else if (BSON_ITER_HOLDS_BOOL(&it) && tlsOption(name)) {
                 mongoc_uri_set_option_as_bool(einzeln.get(), name, bson_iter_bool(&it));
-            } else if (BSON_ITER_HOLDS_INT32(&it) &&
-                       (strcasecmp(name, MONGOC_URI_CONNECTTIMEOUTMS) == 0 ||
-                        strcasecmp(name, MONGOC_URI_SERVERSELECTIONTIMEOUTMS) == 0 ||
-                        strcasecmp(name, MONGOC_URI_SOCKETTIMEOUTMS) == 0)) {
-                mongoc_uri_set_option_as_int32(einzeln.get(), name, bson_iter_int32(&it));
             }
         }
     }
     mongoc_uri_set_option_as_bool(einzeln.get(), MONGOC_URI_TLS, true);
     mongoc_uri_set_option_as_bool(einzeln.get(), MONGOC_URI_DIRECTCONNECTION, true);
+    for (const char* zeit : {MONGOC_URI_CONNECTTIMEOUTMS, MONGOC_URI_SERVERSELECTIONTIMEOUTMS,
+                             MONGOC_URI_SOCKETTIMEOUTMS}) {
+        mongoc_uri_set_option_as_int32(einzeln.get(), zeit, wartezeitMs);
+    }
     return einzeln;
 }
 
@@ -152,8 +155,12 @@ QString unbrauchbareSatzmitglieder(const mongoc_uri_t* uri) {
     if (!satz || mongoc_uri_get_option_as_bool(uri, MONGOC_URI_DIRECTCONNECTION, false)) {
         return {};
     }
-    for (const mongoc_host_list_t* h = hosts; h != nullptr; h = h->next) {
-        const mongo::Uri einzeln = einzelUri(uri, *h);
+    // The check shares the open's wait for a server to connect: frozen seeds
+    // must not add one wait each to the cycle.
+    const QDeadlineTimer frist(kServerWartezeitMs);
+    for (const mongoc_host_list_t* h = hosts; h != nullptr && !frist.hasExpired(); h = h->next) {
+        const mongo::Uri einzeln =
+            einzelUri(uri, *h, int(std::max<qint64>(frist.remainingTime(), 1)));
         bson_error_t fehler;
         mongo::Client client = einzeln ? neuerClient(einzeln.get(), &fehler) : mongo::Client();
         if (!client) {

@@ -19,5 +19,7 @@ mongo::Client neuerClient(const mongoc_uri_t* uri, bson_error_t* fehler);
 // set, each seed is asked on its own what it knows of the set, and the
 // addresses it names are checked. Empty when the string names no set to
 // follow (a single server or a direct connection) or every address is
-// usable; else the reason. Blocking; for a worker.
+// usable; else the reason. The seeds together get one open's wait to
+// connect; a seed that does not answer is left to the open to report.
+// Blocking; for a worker.
 QString unbrauchbareSatzmitglieder(const mongoc_uri_t* uri);
