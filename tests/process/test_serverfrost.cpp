@@ -150,16 +150,28 @@ TEST_F(ServerFrost, FrozenServerNeverStallsTheCycles) {
     laufe(frostMs);
     ASSERT_EQ(dienst->state(), QProcess::Running) << fehlerAusgabe.toStdString();
     const qint64 frostEnde = wanduhr.elapsed();
+    const QDateTime aufgetaut = jetzt();
+    const auto stand = car.report();
 
-    // Every cycle that ended in the freeze, measured from the end of the one
-    // before (the first from the last one before the freeze): within the
-    // bound, and it queried the car.
+    // Once the server answers again, the cycles save there again.
+    ferret->friere(false);
+    QDateTime aufServer;
+    for (int versuch = 0; versuch < 40 && !(aufServer > aufgetaut); ++versuch) {
+        laufe(500);
+        aufServer = letzteAbfrageAufServer();
+    }
+    EXPECT_GT(aufServer, aufgetaut) << fehlerAusgabe.toStdString();
+    ASSERT_TRUE(warteBis([&] { return zyklusEnden.back() > frostEnde; }, 10000));
+
+    // Every cycle that ran in the freeze, measured from the end of the one
+    // before: within the bound, and it queried the car. The last one ended
+    // after the server went on.
     qint64 laengster = 0;
     int zyklen = 0;
     for (size_t i = 1; i < zyklusEnden.size(); ++i) {
         const qint64 von = zyklusEnden[i - 1];
         const qint64 bis = zyklusEnden[i];
-        if (bis <= frostBeginn || bis > frostEnde) {
+        if (bis <= frostBeginn || von >= frostEnde) {
             continue;
         }
         ++zyklen;
@@ -170,31 +182,18 @@ TEST_F(ServerFrost, FrozenServerNeverStallsTheCycles) {
                                 [&](qint64 t) { return t > von && t <= bis; }))
             << "no car query in the cycle ended " << bis - frostBeginn << " ms into the freeze";
     }
-    ASSERT_FALSE(zyklusEnden.empty());
-    EXPECT_LE(frostEnde - zyklusEnden.back(), zyklusGrenzeMs) << "no cycle ended at the last";
     EXPECT_GE(zyklen, 10);
     RecordProperty("zyklenImFrost", zyklen);
     RecordProperty("laengsterZyklusMs", int(laengster));
 
     // Alone, the service kept the limit.
-    const auto stand = car.report();
     EXPECT_FALSE(stand.charging);
     EXPECT_GE(stand.batteryLevel, 60);
     EXPECT_LE(stand.batteryLevel, 62);
     const auto befehle = sim->journal().of(Endpoint::ChargeCommand);
-    ASSERT_FALSE(befehle.empty());
-    EXPECT_TRUE(befehle.back().body.contains("\"pause\""));
-    EXPECT_GT(befehle.back().time, frostZeit);
-
-    // Once the server answers again, the cycles save there again.
-    ferret->friere(false);
-    const QDateTime aufgetaut = jetzt();
-    QDateTime aufServer;
-    for (int versuch = 0; versuch < 40 && !(aufServer > aufgetaut); ++versuch) {
-        laufe(500);
-        aufServer = letzteAbfrageAufServer();
-    }
-    EXPECT_GT(aufServer, aufgetaut) << fehlerAusgabe.toStdString();
+    EXPECT_TRUE(std::any_of(befehle.begin(), befehle.end(), [&](const carsim::JournalEntry& e) {
+        return e.body.contains("\"pause\"") && e.time > frostZeit && e.time < aufgetaut;
+    })) << "the pause, in the freeze";
 
     // Frozen again, a signal while a cycle waits for the server: the cycle
     // ends, the lease is let go as far as the server allows, and the service
