@@ -32,7 +32,7 @@ namespace {
 // time. A real clock would stretch every cycle that sent a command by its
 // 30-second follow-up and leave two or three cycles for the whole freeze; at
 // twenty times real time a minute is three real seconds and the follow-up
-// one and a half, so the freeze spans some forty cycles. A cycle that waits
+// one and a half, so the freeze spans about fifty cycles. A cycle that waits
 // for the server then runs past its minute and the next one starts as it
 // ends (missed minutes are made up at once): the time between two cycle ends
 // is the later cycle's duration, and at most one minute more when the later
