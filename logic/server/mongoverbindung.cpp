@@ -67,6 +67,9 @@ Ausgang ladeBlockierend(const mongo::Geteilt& geteilt, const std::string& datenb
 Ausgang speichereBlockierend(const mongo::Geteilt& geteilt, const std::string& datenbank,
                              const std::string& sammlung, const Json& dokument) {
     const std::lock_guard<std::mutex> sperre(geteilt->sperre);
+    if (geteilt->unerreichbar) {
+        return {std::nullopt, QString(), true};
+    }
     mongoc_client_t* const client = geteilt->client.get();
     const mongo::Bson neu = mongo::alsBson(dokument);
     if (!neu) {
@@ -80,7 +83,7 @@ Ausgang speichereBlockierend(const mongo::Geteilt& geteilt, const std::string& d
     const bson_t* gefunden = nullptr;
     bson_error_t fehler;
     const bool leer = !mongoc_cursor_next(cursor.get(), &gefunden);
-    if (leer && mongoc_cursor_error(cursor.get(), &fehler)) {
+    if (leer && mongoc_cursor_error(cursor.get(), &fehler) && merkeAusfall(geteilt, fehler)) {
         return {std::nullopt, treiberText(fehler)};
     }
     cursor.reset();
@@ -88,7 +91,7 @@ Ausgang speichereBlockierend(const mongo::Geteilt& geteilt, const std::string& d
         leer ? mongoc_collection_insert_one(c.get(), neu.get(), nullptr, nullptr, &fehler)
              : mongoc_collection_replace_one(c.get(), filterId1().get(), neu.get(), nullptr,
                                              nullptr, &fehler);
-    if (!ok) {
+    if (!ok && merkeAusfall(geteilt, fehler)) {
         return {std::nullopt, treiberText(fehler)};
     }
     return {};
@@ -239,7 +242,7 @@ QCoro::Task<> MongoVerbindung::saveData(QString sammlung, Json dokument) {
         mongo::aufArbeiter(speichereBlockierend, client_, datenbank_.toStdString(),
                            sammlung.toStdString(), std::move(dokument));
     Ausgang a = co_await schritt;
-    if (a.fehler) {
+    if (a.fehler && !a.uebersprungen) {
         ohneWarten(insertElement(ohneGeheimnisse(*a.fehler, geheimnisse_)));
     }
 }

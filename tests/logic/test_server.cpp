@@ -676,6 +676,8 @@ TEST_F(Server, ServerFrozenInACycleIsWaitedForOnce) {
             warte(ladeDaten(s));
             warte(speicherDaten(s));
         }
+        // Emptying the server's log writes the whole document, as a save of its own.
+        warte(speicherDaten(Schluessel::dropMongoLogging));
         warteAufHintergrund();
         EXPECT_EQ(globals::logging->verbindungen, nachDemErsten) << "nothing waited for again";
         EXPECT_EQ(globals::config->ladebegrenzung, 75) << "the local copy";

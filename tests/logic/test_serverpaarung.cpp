@@ -220,9 +220,11 @@ TEST_F(ZweiInstallationen, ProgrammeSavedDuringTheOthersCycleSurvives) {
         szenario::speichere({"proxydaten", "config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
     }
 
-    // The other installation, while the query waits (well within the cloud
-    // deadline of the fixture): it loaded the document
-    // and saves the programme it set, through a connection of its own.
+    // The other installation, while the query waits six seconds (the cloud
+    // deadline raised for it): it loads the document and saves the programme
+    // it set, through a connection of its own. The cycle has loaded its copy
+    // before it queries; its save comes after.
+    cloud::setzeZeitlimit(10000);
     const QDateTime programmZeit = um(23, 30);
     bool gespeichert = false;
     auto andere = [&]() -> QCoro::Task<> {
@@ -238,8 +240,12 @@ TEST_F(ZweiInstallationen, ProgrammeSavedDuringTheOthersCycleSurvives) {
         gespeichert = co_await std::move(speichern);
         o.verbindung->close();
     };
-    sim->inject(carsim::Endpoint::Battery, carsim::Fault::slow(1500));
-    QTimer::singleShot(300, [&] { ohneWarten(andere()); });
+    sim->inject(carsim::Endpoint::Battery, carsim::Fault::slow(6000));
+    sim->onRequest = [&](const carsim::JournalEntry& e) {
+        if (e.endpoint == carsim::Endpoint::Battery) {
+            ohneWarten(andere());
+        }
+    };
     warte(ablauf());
     warteAufHintergrund();
     ASSERT_TRUE(gespeichert);
