@@ -72,7 +72,9 @@ class ServerFrost : public Dienst {
             &starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
         QObject::connect(dienst, &QProcess::readyReadStandardOutput, [this] {
             while (dienst->canReadLine()) {
-                if (dienst->readLine().contains(" nach der Schleife")) {
+                const QByteArray zeile = dienst->readLine();
+                ausgabe += QString::fromUtf8(zeile);
+                if (zeile.contains(" nach der Schleife")) {
                     zyklusEnden.push_back(wanduhr.elapsed());
                 }
             }
@@ -108,7 +110,7 @@ class ServerFrost : public Dienst {
     QProcess* dienst = nullptr;
     std::vector<qint64> zyklusEnden;   // real ms
     std::vector<qint64> autoAbfragen;  // battery queries, real ms
-    QString fehlerAusgabe;
+    QString ausgabe, fehlerAusgabe;
 };
 
 TEST_F(ServerFrost, FrozenServerNeverStallsTheCycles) {
@@ -213,6 +215,11 @@ TEST_F(ServerFrost, FrozenServerNeverStallsTheCycles) {
     EXPECT_EQ(dienst->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(dienst->exitCode(), 0) << fehlerAusgabe.toStdString();
     EXPECT_TRUE(fehlerAusgabe.contains(QStringLiteral("kelvaro: ended")));
+    // Neither the account's password nor a connection string on any output.
+    for (const QString& text : {ausgabe, fehlerAusgabe}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Kv-Geheim")));
+        EXPECT_FALSE(text.contains(QStringLiteral("mongodb://")));
+    }
 }
 
 }  // namespace
