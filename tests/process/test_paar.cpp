@@ -302,14 +302,20 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     EXPECT_EQ(sim->journal().count(Endpoint::Login), anmeldungenBisDahin)
         << "a login of the first one";
 
-    // Both end in order, the one without the lease first (else it might take
-    // over in between).
-    for (Installation* i : {&erste, &zweite}) {
-        ::kill(pid_t(i->prozess->processId()), SIGTERM);
-        ASSERT_TRUE(beendet(*i->prozess));
-        EXPECT_EQ(i->prozess->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(i->prozess->exitCode(), 0) << i->prozess->readAllStandardError().toStdString();
-    }
+    // The holder ends in order and lets the lease go: the first one takes
+    // over at its next cycle, without waiting for the lease to run out; then
+    // it ends too. Both with status 0.
+    const auto endet = [&](Installation& i) {
+        ::kill(pid_t(i.prozess->processId()), SIGTERM);
+        ASSERT_TRUE(beendet(*i.prozess));
+        EXPECT_EQ(i.prozess->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(i.prozess->exitCode(), 0) << i.prozess->readAllStandardError().toStdString();
+    };
+    endet(zweite);
+    const QDateTime freigegeben = jetzt();
+    ASSERT_TRUE(warteBis([&] { return erste.erste(halter, freigegeben).has_value(); }, 10000));
+    EXPECT_LE(*erste.erste(halter, freigegeben), minuteVon(freigegeben).addSecs(120));
+    endet(erste);
     const QString zweiteFehler = QString::fromUtf8(zweite.prozess->readAllStandardError());
 
     // The limit held.
