@@ -221,13 +221,10 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
                                   .arg(ferret->port(), ferret->caDatei());
     ASSERT_EQ(warte(mongoZugang()->createCollections(konto)), QStringLiteral("ok"));
 
-    // The first installation: server use on, the limit, and a programme that
-    // starts the charge; saved as its server screen saves them.
+    // The first installation: server use on, the default limit (80), and a
+    // programme that starts the charge; saved as its server screen saves them.
     globals::configProxyServer.set(konto);
-    Config& c = *globals::config;
-    c.ladestartImmerAktiv = false;
-    c.ladebegrenzungB1 = 60;
-    c.ladebegrenzung = 60;
+    globals::config->ladestartImmerAktiv = false;
     LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
     k.ladeProgrammArt = LadeProgrammArt::Beginnen_am;
     k.ladenDatumZeit = ladestart;
@@ -245,7 +242,7 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     wechsleZu(zweite);
     globals::configProxyServer.set(konto);
     warte(copyMongoLokal());
-    ASSERT_EQ(globals::config->ladebegrenzung, 60) << "paired";
+    ASSERT_EQ(globals::ladeKlimaKonfig->ladenDatumZeit, ladestart) << "paired";
     MqttEinstellungen mqtt;
     mqtt.an = true;
     mqtt.host = QStringLiteral("127.0.0.1");
@@ -275,6 +272,11 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     EXPECT_TRUE(antwort.contains("next_cycle")) << antwort.toStdString();
     ASSERT_TRUE(warteBis([&] { return sim->journal().count(Endpoint::HvacCommand) > 0; }))
         << "climate start";
+    // The limit, chosen on the second one: saved to the server, where the
+    // first one's cycle takes it from.
+    ASSERT_TRUE(broker->sende(QStringLiteral("kelvaro/command/charge_limit"), "60"));
+    const QByteArray grenze = mit.warteAuf(QStringLiteral("kelvaro/result"), "charge_limit");
+    EXPECT_TRUE(grenze.contains("accepted")) << grenze.toStdString();
 
     // The programme starts the charge; mid-way the first one dies.
     ASSERT_TRUE(warteBis([&] { return car.report().charging; }, 30000)) << "programme";
@@ -285,6 +287,9 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     const QDateTime getoetet = jetzt();
     ASSERT_TRUE(beendet(*erste.prozess));
     const QString ersteFehler = QString::fromUtf8(erste.prozess->readAllStandardError());
+    wechsleZu(erste);
+    EXPECT_EQ(DBservice::lies<Config>(sammlungen::ConfigDB).ladebegrenzung, 60)
+        << "the first one's cycles took the limit from the server";
 
     // The second one takes over and pauses the charge at the limit.
     ASSERT_TRUE(warteBis([&] { return car.report().level >= 60 && !car.report().charging; }, 60000))
@@ -311,6 +316,7 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
         EXPECT_EQ(i.prozess->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(i.prozess->exitCode(), 0) << i.prozess->readAllStandardError().toStdString();
     };
+    const size_t imLauf = sim->journal().all().size();
     endet(zweite);
     const QDateTime freigegeben = jetzt();
     ASSERT_TRUE(warteBis([&] { return erste.erste(halter, freigegeben).has_value(); }, 10000));
@@ -333,8 +339,9 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     std::vector<QDateTime> klima;
     for (size_t i = 0; i < alle.size(); ++i) {
         const auto& e = alle[i];
-        EXPECT_EQ(e.status, 200) << carsim::endpointName(e.endpoint).toStdString() << " at "
-                                 << e.time.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(i >= imLauf || e.status == 200)
+            << carsim::endpointName(e.endpoint).toStdString() << " at +" << t0.secsTo(e.time)
+            << " s: " << e.status;
         if (e.endpoint == Endpoint::ChargeCommand) {
             laden.emplace_back(e.time, e.body.contains("\"resume\"") ? "resume" : "pause");
             EXPECT_EQ(i < vorDemEnde, laden.size() == 1)
@@ -356,7 +363,18 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     // No token fight: one login while the first one held the lease, one by
     // the second after it took over.
     EXPECT_EQ(anmeldungenDavor, 1);
-    EXPECT_EQ(sim->journal().count(Endpoint::Login), 2);
+    EXPECT_EQ(anmeldungenBisDahin, 2);
+    // After the release the first one talks to the car again: the session it
+    // kept from before the kill went stale with the second one's login, so
+    // it may take one refusal and one login of its own.
+    int anmeldungenDanach = 0;
+    int abgewiesenDanach = 0;
+    for (size_t i = imLauf; i < alle.size(); ++i) {
+        anmeldungenDanach += alle[i].endpoint == Endpoint::Login ? 1 : 0;
+        abgewiesenDanach += alle[i].status != 200 ? 1 : 0;
+    }
+    EXPECT_LE(anmeldungenDanach, 1);
+    EXPECT_LE(abgewiesenDanach, 1) << journal(t0);
 
     // The second one sent nothing while the first one lived. It took over
     // once the lease had run out that the first one renewed last, in the
@@ -383,7 +401,8 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     for (const QDateTime& wann : klima) {
         std::cout << " climate +" << t0.secsTo(wann) << " s";
     }
-    std::cout << "; logins " << sim->journal().count(Endpoint::Login) << "; real "
+    std::cout << "; logins " << anmeldungenBisDahin << " in the hour, " << anmeldungenDanach
+              << " after the release (" << abgewiesenDanach << " refused); real "
               << laufzeitReal.elapsed() << " ms\n";
 }
 
