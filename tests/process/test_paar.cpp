@@ -192,12 +192,13 @@ class ZweiDienste : public Dienst, protected FerretJeSuite {
 };
 
 // One program hour: the first service holds the lease and carries out a
-// climate start pressed on the second one (over MQTT) and a charge programme;
-// killed while the car charges, the second one takes over within the lease
-// and its cycle and pauses the charge at the limit. Every command goes out
-// once, and the second one never logs in while the first one holds the lease
-// (the cloud keeps only the newest token, so a second login would show as a
-// refusal).
+// climate start pressed on the second one (over MQTT) and a charge programme,
+// and takes the limit chosen there; killed while the car charges, the second
+// one takes over within the lease and its cycle and pauses the charge at the
+// limit. Every command goes out once, and neither logs in while the other
+// holds the lease (the cloud keeps only the newest token, so a second login
+// would show as a refusal). Back again, the first one leaves the car to the
+// second until that one ends in order and lets the lease go.
 TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     QElapsedTimer laufzeitReal;
     laufzeitReal.start();
