@@ -437,6 +437,13 @@ void HeimBruecke::beiNachricht(const QString& t, const QByteArray& text, bool be
         ignoriert(QStringLiteral("payload too long"));
         return;
     }
+    // Until the start-up has read the records the registry holds only their
+    // defaults: a command would act on those and save them over the stored ones.
+    if (!geladen_) {
+        ausgang(name.left(40), QStringLiteral("not_sent"),
+                QStringLiteral("the program is still starting; try again shortly"));
+        return;
+    }
     if (istAutobefehl(name)) {
         const QByteArray p = text.trimmed().toUpper();
         if (!p.isEmpty() && p != "PRESS") {

@@ -264,6 +264,44 @@ TEST_F(Heim, UnsinnUndFlutErreichenDasAutoNicht) {
     EXPECT_EQ(sim->journal().count(Endpoint::ChargeCommand), ladenVorher + 1);
 }
 
+// A command that comes before the start-up has read the records would find
+// only their defaults in the registry and save those over the stored ones:
+// it is turned away with its outcome, and the store keeps the programme and
+// the limit.
+TEST_F(Heim, BefehlVorDemStartLaesstDieAufzeichnungen) {
+    LadeKlimaKonfig& k = *globals::ladeKlimaKonfig;
+    k.ladeProgrammArt = LadeProgrammArt::Beginnen_am;
+    k.ladenDatumZeit = uhr().jetzt().addSecs(3600);
+    globals::config->ladebegrenzungB1 = 70;
+    globals::config->ladebegrenzung = 70;
+    ASSERT_TRUE(einstellungen().speichere(dir.path()));
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+    }
+    // As in a process that has just started: the registry holds defaults.
+    globals::config.reset();
+    globals::ladeKlimaKonfig.reset();
+    lauf = std::make_unique<Programmlauf>(QStringLiteral("1.0.0"), dir.path());
+    bruecke = std::make_unique<HeimBruecke>(*lauf, dir.path());
+    bruecke->verbindung().setzePausen(100ms, 1s);
+    ASSERT_TRUE(verbunden(10s));
+    MosquittoServer::Mitleser mit(*broker, QStringLiteral("kelvaro/#"));
+    for (const auto& [befehl, text] :
+         {std::pair{"climate_now", "PRESS"}, std::pair{"charge_limit", "90"}}) {
+        const Json a = gib(mit, befehl, text);
+        EXPECT_EQ(a.value("outcome", ""), "not_sent") << befehl;
+    }
+    EXPECT_EQ(sim->journal().count(Endpoint::HvacCommand), 0);
+
+    warte(lauf->starte());
+    EXPECT_EQ(globals::ladeKlimaKonfig->ladeProgrammArt, LadeProgrammArt::Beginnen_am);
+    EXPECT_FALSE(globals::ladeKlimaKonfig->klimaSofortStarten);
+    EXPECT_EQ(globals::config->ladebegrenzung, 70);
+    // Once started, the same command is taken.
+    EXPECT_EQ(gib(mit, "charge_limit", "90").value("outcome", ""), "accepted");
+}
+
 // The keys Home Assistant's MQTT discovery documents per component: those
 // every entity takes, and each component's own; the ones it requires.
 struct Schema {

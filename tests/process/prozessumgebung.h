@@ -54,10 +54,18 @@ class Dienst : public KelvaroTest {
 
     // Program time of this process and of the program under test: the same
     // time lapse from the same anchor, so the simulated car keeps pace.
-    void zeitrafferStarten() {
+    // `faktor`: slower for a test whose programs do more in each minute;
+    // `start`: where program time stands now, the real time when not given.
+    void zeitrafferStarten(double faktor = zeitraffer, QDateTime start = {}) {
         const QDateTime anker = QDateTime::currentDateTime();
-        setzeUhr(std::make_shared<ZeitrafferClock>(zeitraffer, anker, anker));
-        zeitrafferText = QStringLiteral("%1,%2,%2").arg(zeitraffer).arg(anker.toMSecsSinceEpoch());
+        if (!start.isValid()) {
+            start = anker;
+        }
+        setzeUhr(std::make_shared<ZeitrafferClock>(faktor, anker, start));
+        zeitrafferText = QStringLiteral("%1,%2,%3")
+                             .arg(faktor)
+                             .arg(anker.toMSecsSinceEpoch())
+                             .arg(start.toMSecsSinceEpoch());
     }
 
     void simulatorStarten() {
