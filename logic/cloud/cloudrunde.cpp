@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/laufzeit.h"
 
 namespace cloud {
 
 struct Runde::Stand {
     QDeadlineTimer frist;
+    QDateTime bis;  // invalid: no end in program time
     bool anmeldungGescheitert = false;
     bool erneuert = false;
 };
@@ -67,8 +69,17 @@ void setzeRundenfrist(int millisekunden) {
     lage().rundenfristMs = millisekunden;
 }
 
+void begrenzeRunde(const QDateTime& bis) {
+    if (Runde::Stand* r = aktiv()) {
+        r->bis = bis;
+    }
+}
+
 int restzeitMs(int hoechstens) {
     const Runde::Stand* r = aktiv();
+    if (r != nullptr && r->bis.isValid() && jetzt() >= r->bis) {
+        return 0;
+    }
     if (r == nullptr || r->frist.isForever()) {
         return hoechstens;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <memory>
 
 // One run of cloud work: a minute cycle, an evaluate-now run, a command of the
@@ -31,6 +32,10 @@ class Runde {
 inline constexpr int rundenfristMs = 50000;
 // Tests shorten it; it holds for runs started afterwards.
 void setzeRundenfrist(int millisekunden);
+
+// The current run talks to the car only until `bis` (program time); later
+// requests find its deadline passed.
+void begrenzeRunde(const QDateTime& bis);
 
 // The time one more request may take, at most `hoechstens`; 0 once the
 // current run's deadline has passed.

@@ -155,13 +155,17 @@ QCoro::Task<> ablauf() {
     // the car; the other one takes the car's data and the statistics from
     // the server. What the user sets there (charge now, a programme, the
     // limit) reaches the car through the holder's next cycle.
-    QCoro::Task<bool> zugriff = darfZumAuto();
-    if (!co_await std::move(zugriff)) {
+    QCoro::Task<Autozugriff> anfrage = darfZumAuto();
+    const Autozugriff zugriff = co_await std::move(anfrage);
+    if (!zugriff.erlaubt) {
         co_await ladeAutodaten();
         co_await ladeDaten(S::statistik);
         ausgabe(globals::configProxyServer->dbUserName +
                 QStringLiteral(" Fahrzeug über die andere Installation"));
         co_return;
+    }
+    if (zugriff.bis.isValid()) {
+        cloud::begrenzeRunde(zugriff.bis);
     }
 
     co_await externeAnforderungen();

@@ -22,14 +22,14 @@ QString installation() {
 
 }  // namespace
 
-QCoro::Task<bool> darfZumAuto() {
+QCoro::Task<Autozugriff> darfZumAuto() {
     if (!serverBenutzt()) {
-        co_return true;
+        co_return Autozugriff{};
     }
     const QString name = installation();
     ServerOeffnung o = co_await globals::serverZugang()->openUserDB(*globals::configProxyServer);
     if (!o.fehler.isEmpty()) {
-        co_return true;  // the open has logged why
+        co_return Autozugriff{};  // the open has logged why
     }
     const QDateTime t = jetzt();
     QCoro::Task<std::optional<bool>> pacht =
@@ -40,9 +40,9 @@ QCoro::Task<bool> darfZumAuto() {
         ausgabe(QStringLiteral("Fahrzeugzugriff: Server antwortet nicht, diese Installation "
                                "fragt selbst"),
                 Vorrang::warnung);
-        co_return true;
+        co_return Autozugriff{};
     }
-    co_return *gehalten;
+    co_return Autozugriff{*gehalten, t.addSecs(kPachtSekunden - kPachtReserveSekunden)};
 }
 
 QCoro::Task<> gibAutoFrei() {

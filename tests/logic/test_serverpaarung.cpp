@@ -204,6 +204,52 @@ TEST_F(ZweiInstallationen, OnlyTheLeaseHolderTalksToTheCar) {
     EXPECT_GT(anfragen(), vorher);
 }
 
+// A holder whose computer sleeps in the middle of a cycle (here: after the
+// battery query) wakes after its lease ran out; the other installation may
+// be in charge by then, so what it decided before goes out no more. Its next
+// cycle renews the lease and acts on fresh data.
+TEST_F(ZweiInstallationen, AHolderThatSleptPastItsLeaseSendsNothingOfThatCycle) {
+    const ConfigProxyServer konto =
+        ferret->legeKontoAn(QStringLiteral("schlafwagen"), QStringLiteral("Kv-Geheim-schlaf"));
+    ASSERT_EQ(warte(mongoZugang()->createCollections(konto)), QStringLiteral("ok"));
+    globals::configProxyServer.set(konto);
+    globals::config->ladebegrenzung = 80;
+    globals::ladeKlimaKonfig->letzteAbfrage = jetzt().addSecs(-3600);
+    {
+        szenario::Stumm stumm;
+        szenario::speichere({"proxydaten", "config", "ladeKlimaKonfig", "daciaAnmeldedaten"});
+    }
+    sim->car().plugIn();
+    sim->car().setLevel(85);
+    sim->car().startCharging();
+    bool geschlafen = false;
+    sim->onRequest = [&](const carsim::JournalEntry& e) {
+        if (e.endpoint == carsim::Endpoint::Battery && !geschlafen) {
+            geschlafen = true;
+            uhr().vorstellen(kPachtSekunden + 20);
+        }
+    };
+    // The cycle ends at its first request after the sleep, as at a passed
+    // deadline; the minute clock logs why.
+    QString ende;
+    try {
+        warte(ablauf());
+    } catch (const std::exception& e) {
+        ende = QString::fromUtf8(e.what());
+    }
+    warteAufHintergrund();
+    ASSERT_TRUE(geschlafen);
+    EXPECT_EQ(ende, "Cloud: die Frist dieses Durchlaufs ist abgelaufen");
+    EXPECT_TRUE(ladebefehle().empty()) << "the pause decided before the sleep";
+
+    uhr().vorstellen(60);
+    warte(ablauf());
+    warteAufHintergrund();
+    const auto befehle = ladebefehle();
+    ASSERT_EQ(befehle.size(), 1u);
+    EXPECT_FALSE(befehle.front().second) << "the pause, now on fresh data";
+}
+
 // The overwrite of a stale copy: the cycle of one installation loads its
 // records, waits on a slow battery query and saves; a programme that the
 // other installation saved in the meantime must stay on the server and reach
