@@ -163,6 +163,7 @@ class QWidget;
     TEXT(keineAnmeldungHinweis)               \
     TEXT(keineAntwortCloud)                   \
     TEXT(keineVerbrauchsdaten)                \
+    TEXT(kontaktAusHinweis)                   \
     TEXT(kontaktIstAus)                       \
     TEXT(kontaktPausiert)                     \
     TEXT(kwhGeladen)                          \
@@ -209,7 +210,8 @@ class QWidget;
     TEXT(wartenAbgebrochen)                   \
     TEXT(wartetAufAnmeldung)                  \
     WORT(wartetAufBefehl)                     \
-    TEXT(wartetAufFahrzeugdaten)
+    TEXT(wartetAufFahrzeugdaten)              \
+    TEXT(zumKontaktschalter)
 
 namespace kelvaro::l10n {
 

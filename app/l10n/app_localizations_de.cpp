@@ -145,6 +145,9 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
         "Anmeldedaten eingeben oder prüfen.",
     .keineAntwortCloud = "Die Cloud hat nicht geantwortet.",
     .keineVerbrauchsdaten = "Noch keine Fahrten mit Verbrauch",
+    .kontaktAusHinweis =
+        "Der Cloud-Kontakt ist ausgeschaltet: keine Anmeldung und keine Fahrzeugdaten, bis er "
+        "wieder eingeschaltet ist (Karte „Dacia-Server Kontakt“, Knopf „An“).",
     .kontaktIstAus = "Nicht gesendet: Cloud-Kontakt ist aus.",
     .kontaktPausiert = "Nicht gesendet: Cloud-Kontakt ist pausiert.",
     .kwhGeladen = "kWh geladen",
@@ -199,6 +202,7 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .wartetAufAnmeldung = "Warte auf die Anmeldung bei der Cloud",
     .wartetAufBefehl = {"Warte auf die Cloud: ", ""},
     .wartetAufFahrzeugdaten = "Warte auf die Fahrzeugdaten",
+    .zumKontaktschalter = "Zum Schalter",
 };
 
 }  // namespace

@@ -144,6 +144,9 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
         "check the login data.",
     .keineAntwortCloud = "The cloud did not answer.",
     .keineVerbrauchsdaten = "No trips with consumption yet",
+    .kontaktAusHinweis =
+        "Cloud contact is switched off: no login and no car data until it is switched on again "
+        "(card “Dacia-Server Kontakt”, button “An”).",
     .kontaktIstAus = "Not sent: cloud contact is off.",
     .kontaktPausiert = "Not sent: cloud contact is paused.",
     .kwhGeladen = "kWh charged",
@@ -196,6 +199,7 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .wartetAufAnmeldung = "Waiting for the cloud login",
     .wartetAufBefehl = {"Waiting for the cloud: ", ""},
     .wartetAufFahrzeugdaten = "Waiting for the car's data",
+    .zumKontaktschalter = "Go to the Switch",
 };
 
 }  // namespace

@@ -146,6 +146,9 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
         "revise los datos de acceso.",
     .keineAntwortCloud = "La nube no respondió.",
     .keineVerbrauchsdaten = "Aún no hay viajes con consumo",
+    .kontaktAusHinweis =
+        "El contacto con la nube está desactivado: ni inicio de sesión ni datos del vehículo hasta "
+        "que se vuelva a activar (tarjeta «Dacia-Server Kontakt», botón «An»).",
     .kontaktIstAus = "No enviado: el contacto con la nube está desactivado.",
     .kontaktPausiert = "No enviado: el contacto con la nube está en pausa.",
     .kwhGeladen = "kWh cargados",
@@ -199,6 +202,7 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .wartetAufAnmeldung = "Esperando el inicio de sesión en la nube",
     .wartetAufBefehl = {"Esperando a la nube: ", ""},
     .wartetAufFahrzeugdaten = "Esperando los datos del vehículo",
+    .zumKontaktschalter = "Ir al interruptor",
 };
 
 }  // namespace

@@ -147,6 +147,9 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
         "Veuillez saisir ou vérifier les identifiants.",
     .keineAntwortCloud = "Le cloud n'a pas répondu.",
     .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
+    .kontaktAusHinweis =
+        "Le contact avec le cloud est désactivé : ni connexion ni données du véhicule tant qu'il "
+        "n'est pas réactivé (carte « Dacia-Server Kontakt », bouton « An »).",
     .kontaktIstAus = "Non envoyé : le contact avec le cloud est désactivé.",
     .kontaktPausiert = "Non envoyé : le contact avec le cloud est en pause.",
     .kwhGeladen = "kWh chargés",
@@ -204,6 +207,7 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .wartetAufAnmeldung = "En attente de la connexion au cloud",
     .wartetAufBefehl = {"En attente du cloud : ", ""},
     .wartetAufFahrzeugdaten = "En attente des données du véhicule",
+    .zumKontaktschalter = "Aller à l'interrupteur",
 };
 
 }  // namespace

@@ -145,6 +145,9 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
         "logowania.",
     .keineAntwortCloud = "Chmura nie odpowiedziała.",
     .keineVerbrauchsdaten = "Brak jazd ze zużyciem",
+    .kontaktAusHinweis =
+        "Kontakt z chmurą jest wyłączony: bez logowania i bez danych pojazdu, dopóki nie zostanie "
+        "ponownie włączony (karta „Dacia-Server Kontakt”, przycisk „An”).",
     .kontaktIstAus = "Nie wysłano: kontakt z chmurą jest wyłączony.",
     .kontaktPausiert = "Nie wysłano: kontakt z chmurą jest wstrzymany.",
     .kwhGeladen = "kWh naładowane",
@@ -195,6 +198,7 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .wartetAufAnmeldung = "Oczekiwanie na logowanie do chmury",
     .wartetAufBefehl = {"Oczekiwanie na chmurę: ", ""},
     .wartetAufFahrzeugdaten = "Oczekiwanie na dane pojazdu",
+    .zumKontaktschalter = "Przejdź do przełącznika",
 };
 
 }  // namespace

@@ -146,6 +146,9 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
         "sau verificați datele de autentificare.",
     .keineAntwortCloud = "Cloud-ul nu a răspuns.",
     .keineVerbrauchsdaten = "Încă nu există călătorii cu consum",
+    .kontaktAusHinweis =
+        "Contactul cu cloud-ul este oprit: nicio autentificare și nicio dată despre vehicul până "
+        "când nu este pornit din nou (cardul „Dacia-Server Kontakt”, butonul „An”).",
     .kontaktIstAus = "Netrimis: contactul cu cloud-ul este oprit.",
     .kontaktPausiert = "Netrimis: contactul cu cloud-ul este în pauză.",
     .kwhGeladen = "kWh încărcați",
@@ -200,6 +203,7 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .wartetAufAnmeldung = "Se așteaptă autentificarea în cloud",
     .wartetAufBefehl = {"Se așteaptă cloud-ul: ", ""},
     .wartetAufFahrzeugdaten = "Se așteaptă datele vehiculului",
+    .zumKontaktschalter = "Mergi la comutator",
 };
 
 }  // namespace
