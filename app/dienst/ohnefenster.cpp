@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 #include "cloud/cloudtransport.h"
 #include "core/ausgabe.h"
@@ -46,6 +47,42 @@ bool enthalten(const auto& namen, const QByteArray& name) {
         }
     }
     return false;
+}
+
+// For one of Qt's window options: how many of the following arguments it
+// takes as its value (0 or 1). None for any other argument.
+std::optional<int> fensteroption(const QByteArray& arg) {
+    if (!arg.startsWith('-') || arg == "-") {
+        return std::nullopt;
+    }
+    QByteArray name = arg.mid(arg.startsWith("--") ? 2 : 1);
+    const qsizetype gleich = name.indexOf('=');
+    const bool wertDabei = gleich >= 0;
+    name.truncate(wertDabei ? gleich : name.size());
+    if (enthalten(fensteroptionenMitWert, name)) {
+        return wertDabei ? 0 : 1;
+    }
+    if (enthalten(fensteroptionen, name) && !wertDabei) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// The arguments without Qt's window options and their values. Those belong
+// to the window (which Qt hands them), not to the parser here, which would
+// take "-platform" for the short options p, l, a, t, f, o, r and m.
+QStringList ohneFensteroptionen(const QStringList& argumente) {
+    QStringList rest;
+    for (qsizetype i = 0; i < argumente.size(); ++i) {
+        const std::optional<int> weiter =
+            i == 0 ? std::nullopt : fensteroption(argumente[i].toLocal8Bit());
+        if (weiter) {
+            i += *weiter;
+        } else {
+            rest.append(argumente[i]);
+        }
+    }
+    return rest;
 }
 
 // "--mqtt key=value ...": changes the home-automation settings of this
@@ -122,13 +159,9 @@ bool ohneFenster(int argc, char* argv[]) {
         if (!arg.startsWith('-') || arg == "-") {
             continue;
         }
-        QByteArray name = arg.mid(arg.startsWith("--") ? 2 : 1);
-        const qsizetype gleich = name.indexOf('=');
-        const bool wertDabei = gleich >= 0;
-        name.truncate(wertDabei ? gleich : name.size());
-        if (enthalten(fensteroptionenMitWert, name)) {
-            i += wertDabei ? 0 : 1;
-        } else if (!enthalten(fensteroptionen, name)) {
+        if (const std::optional<int> weiter = fensteroption(arg)) {
+            i += *weiter;
+        } else {
             // One of the modes, help or version, or an option nobody knows:
             // the lean part reports that one with its usage, and no display is
             // needed to say so.
@@ -185,12 +218,13 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
     p.addOptions({kopflos, status, json, anmeldung, mqtt});
     // A mistyped option says what is wrong and how it is meant, and ends like
     // every other misuse of the command line.
-    if (!p.parse(app.arguments())) {
+    const QStringList argumente = ohneFensteroptionen(app.arguments());
+    if (!p.parse(argumente)) {
         std::fprintf(stderr, "kelvaro: %s\n\n%s", qUtf8Printable(p.errorText()),
                      qUtf8Printable(p.helpText()));
         return 2;
     }
-    p.process(app);
+    p.process(argumente);
     const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (p.isSet(mqtt)) {
         if (p.isSet(kopflos) || p.isSet(status) || p.isSet(anmeldung)) {
