@@ -7,15 +7,19 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "cloud/cloudtransport.h"
 #include "core/ausgabe.h"
 #include "core/clock.h"
 #include "dienst/kopflos.h"
+#include "dienst/lesezugang.h"
 #include "dienst/statusausgabe.h"
 #include "dienst/terminalanmeldung.h"
 #include "heim/mqtteinstellungen.h"
+#include "l10n/app_localizations.h"
+#include "l10n/mqttmeldung.h"
 #include "server/mongodb.h"
 #include "store/instanzsperre.h"
 
@@ -88,8 +92,12 @@ QStringList ohneFensteroptionen(const QStringList& argumente) {
 // "--mqtt key=value ...": changes the home-automation settings of this
 // installation and shows them; "--mqtt show" only shows them. The password
 // never goes on the command line (every user may read it there): "password=-"
-// reads it from standard input.
+// reads it from standard input. Why a setting is not taken is said in the
+// user's language, as the settings screen says it.
 int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
+    const Config config = gespeicherteEinstellungen(dokumente).value_or(Config::create());
+    const std::unique_ptr<AppLocalizations> sp =
+        lookupAppLocalizations(kelvaro::l10n::spracheAufloesen(config.sprache));
     QString fehler;
     MqttEinstellungen e = MqttEinstellungen::lade(dokumente, &fehler);
     if (!fehler.isEmpty()) {
@@ -125,7 +133,7 @@ int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
             wert = *geheim;
         }
         if (const auto grund = e.setze(schluessel, wert)) {
-            std::fprintf(stderr, "kelvaro: --mqtt %s\n", qUtf8Printable(*grund));
+            std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(mqttMeldung(*sp, *grund)));
             return 2;
         }
         geaendert = true;
@@ -133,14 +141,16 @@ int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
     if (geaendert) {
         if (e.an) {
             if (const auto grund = e.fehler()) {
-                std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(*grund));
+                std::fprintf(stderr, "kelvaro: --mqtt: %s\n",
+                             qUtf8Printable(mqttMeldung(*sp, *grund)));
                 return 2;
             }
         }
         if (!e.speichere(dokumente, &fehler)) {
-            std::fprintf(stderr, "kelvaro: cannot write %s: %s\n",
-                         qUtf8Printable(MqttEinstellungen::dateiPfad(dokumente)),
-                         qUtf8Printable(fehler));
+            const MqttGrund grund{
+                MqttGrund::Art::nichtGeschrieben,
+                MqttEinstellungen::dateiPfad(dokumente) + QStringLiteral(": ") + fehler};
+            std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(mqttMeldung(*sp, grund)));
             return 1;
         }
     }

@@ -181,6 +181,22 @@ class QWidget;
     TEXT(mqttBenutzer)                        \
     TEXT(mqttBroker)                          \
     TEXT(mqttCaDatei)                         \
+    WORT(mqttGrundAbgewiesen)                 \
+    TEXT(mqttGrundGetrennt)                   \
+    TEXT(mqttGrundHostUnbekannt)              \
+    TEXT(mqttGrundKeinHost)                   \
+    TEXT(mqttGrundKeineAntwort)               \
+    WORT(mqttGrundKeineCaDatei)               \
+    TEXT(mqttGrundNichtErreichbar)            \
+    WORT(mqttGrundNichtGeschrieben)           \
+    TEXT(mqttGrundPortUngueltig)              \
+    TEXT(mqttGrundPraefixUngueltig)           \
+    WORT(mqttGrundSchalterwert)               \
+    WORT(mqttGrundTls)                        \
+    WORT(mqttGrundTlsEinrichtung)             \
+    WORT(mqttGrundUnbekannterSchluessel)      \
+    TEXT(mqttGrundVerweigert)                 \
+    TEXT(mqttGrundZugangAbgelehnt)            \
     TEXT(mqttHaErkennung)                     \
     TEXT(mqttLageAus)                         \
     TEXT(mqttLageVerbindet)                   \

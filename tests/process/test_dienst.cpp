@@ -584,6 +584,19 @@ TEST_F(Dienst, MqttSettingsFromTheTerminal) {
     }
     EXPECT_EQ(laufe(programm, {QStringLiteral("--mqtt"), QStringLiteral("show")}), 0);
     EXPECT_TRUE(aus.contains(QStringLiteral("enabled: on"))) << aus.toStdString();
+
+    // Why a setting is not taken, in the language of the settings.
+    Config c = Config::create();
+    c.sprache = QStringLiteral("de");
+    DBservice::schreibe(sammlungen::ConfigDB, c);
+    DBservice::schliessen();
+    EXPECT_EQ(laufe(programm, {QStringLiteral("--mqtt"), QStringLiteral("port=70000")}), 2);
+    EXPECT_EQ(fehler,
+              QStringLiteral("kelvaro: --mqtt: Der Port muss zwischen 1 und 65535 liegen\n"));
+    EXPECT_EQ(laufe(programm, {QStringLiteral("--mqtt"), QStringLiteral("prefix=a/#")}), 2);
+    EXPECT_EQ(fehler, QStringLiteral("kelvaro: --mqtt: Das Themen-Präfix muss ein Thema ohne "
+                                     "Platzhalter sein (+, #)\n"));
+    EXPECT_EQ(pruefsumme(datei), vorher);
 }
 
 // Under systemd the service's output is the journal: each line once, ranked
