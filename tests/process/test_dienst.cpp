@@ -199,6 +199,13 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
         << fehler.toStdString();
     EXPECT_EQ(aus, erwartet);
     EXPECT_EQ(pruefsumme(speicher), vorher) << "the status lines never write the store";
+    // Qt's own options beside a mode are Qt's; the mode runs as without them.
+    EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM),
+                    {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                     QStringLiteral("--status"), QStringLiteral("-style=fusion")}),
+              0)
+        << fehler.toStdString();
+    EXPECT_EQ(aus, erwartet);
 
     QProcess& dienst =
         starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
