@@ -7,14 +7,19 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "cloud/cloudtransport.h"
 #include "core/ausgabe.h"
 #include "core/clock.h"
 #include "dienst/kopflos.h"
+#include "dienst/lesezugang.h"
 #include "dienst/statusausgabe.h"
 #include "dienst/terminalanmeldung.h"
 #include "heim/mqtteinstellungen.h"
+#include "l10n/app_localizations.h"
+#include "l10n/mqttmeldung.h"
 #include "server/mongodb.h"
 #include "store/instanzsperre.h"
 
@@ -48,11 +53,51 @@ bool enthalten(const auto& namen, const QByteArray& name) {
     return false;
 }
 
+// For one of Qt's window options: how many of the following arguments it
+// takes as its value (0 or 1). None for any other argument.
+std::optional<int> fensteroption(const QByteArray& arg) {
+    if (!arg.startsWith('-') || arg == "-") {
+        return std::nullopt;
+    }
+    QByteArray name = arg.mid(arg.startsWith("--") ? 2 : 1);
+    const qsizetype gleich = name.indexOf('=');
+    const bool wertDabei = gleich >= 0;
+    name.truncate(wertDabei ? gleich : name.size());
+    if (enthalten(fensteroptionenMitWert, name)) {
+        return wertDabei ? 0 : 1;
+    }
+    if (enthalten(fensteroptionen, name) && !wertDabei) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// The arguments without Qt's window options and their values. Those belong
+// to the window (which Qt hands them), not to the parser here, which would
+// take "-platform" for the short options p, l, a, t, f, o, r and m.
+QStringList ohneFensteroptionen(const QStringList& argumente) {
+    QStringList rest;
+    for (qsizetype i = 0; i < argumente.size(); ++i) {
+        const std::optional<int> weiter =
+            i == 0 ? std::nullopt : fensteroption(argumente[i].toLocal8Bit());
+        if (weiter) {
+            i += *weiter;
+        } else {
+            rest.append(argumente[i]);
+        }
+    }
+    return rest;
+}
+
 // "--mqtt key=value ...": changes the home-automation settings of this
 // installation and shows them; "--mqtt show" only shows them. The password
 // never goes on the command line (every user may read it there): "password=-"
-// reads it from standard input.
+// reads it from standard input. Why a setting is not taken is said in the
+// user's language, as the settings screen says it.
 int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
+    const Config config = gespeicherteEinstellungen(dokumente).value_or(Config::create());
+    const std::unique_ptr<AppLocalizations> sp =
+        lookupAppLocalizations(kelvaro::l10n::spracheAufloesen(config.sprache));
     QString fehler;
     MqttEinstellungen e = MqttEinstellungen::lade(dokumente, &fehler);
     if (!fehler.isEmpty()) {
@@ -88,7 +133,7 @@ int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
             wert = *geheim;
         }
         if (const auto grund = e.setze(schluessel, wert)) {
-            std::fprintf(stderr, "kelvaro: --mqtt %s\n", qUtf8Printable(*grund));
+            std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(mqttMeldung(*sp, *grund)));
             return 2;
         }
         geaendert = true;
@@ -96,14 +141,16 @@ int mqttEinstellen(const QString& dokumente, const QStringList& paare) {
     if (geaendert) {
         if (e.an) {
             if (const auto grund = e.fehler()) {
-                std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(*grund));
+                std::fprintf(stderr, "kelvaro: --mqtt: %s\n",
+                             qUtf8Printable(mqttMeldung(*sp, *grund)));
                 return 2;
             }
         }
         if (!e.speichere(dokumente, &fehler)) {
-            std::fprintf(stderr, "kelvaro: cannot write %s: %s\n",
-                         qUtf8Printable(MqttEinstellungen::dateiPfad(dokumente)),
-                         qUtf8Printable(fehler));
+            const MqttGrund grund{
+                MqttGrund::Art::nichtGeschrieben,
+                MqttEinstellungen::dateiPfad(dokumente) + QStringLiteral(": ") + fehler};
+            std::fprintf(stderr, "kelvaro: --mqtt: %s\n", qUtf8Printable(mqttMeldung(*sp, grund)));
             return 1;
         }
     }
@@ -122,13 +169,9 @@ bool ohneFenster(int argc, char* argv[]) {
         if (!arg.startsWith('-') || arg == "-") {
             continue;
         }
-        QByteArray name = arg.mid(arg.startsWith("--") ? 2 : 1);
-        const qsizetype gleich = name.indexOf('=');
-        const bool wertDabei = gleich >= 0;
-        name.truncate(wertDabei ? gleich : name.size());
-        if (enthalten(fensteroptionenMitWert, name)) {
-            i += wertDabei ? 0 : 1;
-        } else if (!enthalten(fensteroptionen, name)) {
+        if (const std::optional<int> weiter = fensteroption(arg)) {
+            i += *weiter;
+        } else {
             // One of the modes, help or version, or an option nobody knows:
             // the lean part reports that one with its usage, and no display is
             // needed to say so.
@@ -185,12 +228,13 @@ int ohneFensterAusfuehren(int argc, char* argv[], const Pruefvorgaben& vorgaben)
     p.addOptions({kopflos, status, json, anmeldung, mqtt});
     // A mistyped option says what is wrong and how it is meant, and ends like
     // every other misuse of the command line.
-    if (!p.parse(app.arguments())) {
+    const QStringList argumente = ohneFensteroptionen(app.arguments());
+    if (!p.parse(argumente)) {
         std::fprintf(stderr, "kelvaro: %s\n\n%s", qUtf8Printable(p.errorText()),
                      qUtf8Printable(p.helpText()));
         return 2;
     }
-    p.process(app);
+    p.process(argumente);
     const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (p.isSet(mqtt)) {
         if (p.isSet(kopflos) || p.isSet(status) || p.isSet(anmeldung)) {

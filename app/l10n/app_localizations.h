@@ -163,6 +163,7 @@ class QWidget;
     TEXT(keineAnmeldungHinweis)               \
     TEXT(keineAntwortCloud)                   \
     TEXT(keineVerbrauchsdaten)                \
+    TEXT(kontaktAusHinweis)                   \
     TEXT(kontaktIstAus)                       \
     TEXT(kontaktPausiert)                     \
     TEXT(kwhGeladen)                          \
@@ -180,6 +181,22 @@ class QWidget;
     TEXT(mqttBenutzer)                        \
     TEXT(mqttBroker)                          \
     TEXT(mqttCaDatei)                         \
+    WORT(mqttGrundAbgewiesen)                 \
+    TEXT(mqttGrundGetrennt)                   \
+    TEXT(mqttGrundHostUnbekannt)              \
+    TEXT(mqttGrundKeinHost)                   \
+    TEXT(mqttGrundKeineAntwort)               \
+    WORT(mqttGrundKeineCaDatei)               \
+    TEXT(mqttGrundNichtErreichbar)            \
+    WORT(mqttGrundNichtGeschrieben)           \
+    TEXT(mqttGrundPortUngueltig)              \
+    TEXT(mqttGrundPraefixUngueltig)           \
+    WORT(mqttGrundSchalterwert)               \
+    WORT(mqttGrundTls)                        \
+    WORT(mqttGrundTlsEinrichtung)             \
+    WORT(mqttGrundUnbekannterSchluessel)      \
+    TEXT(mqttGrundVerweigert)                 \
+    TEXT(mqttGrundZugangAbgelehnt)            \
     TEXT(mqttHaErkennung)                     \
     TEXT(mqttLageAus)                         \
     TEXT(mqttLageVerbindet)                   \
@@ -209,7 +226,8 @@ class QWidget;
     TEXT(wartenAbgebrochen)                   \
     TEXT(wartetAufAnmeldung)                  \
     WORT(wartetAufBefehl)                     \
-    TEXT(wartetAufFahrzeugdaten)
+    TEXT(wartetAufFahrzeugdaten)              \
+    TEXT(zumKontaktschalter)
 
 namespace kelvaro::l10n {
 

@@ -145,6 +145,9 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
         "Anmeldedaten eingeben oder prüfen.",
     .keineAntwortCloud = "Die Cloud hat nicht geantwortet.",
     .keineVerbrauchsdaten = "Noch keine Fahrten mit Verbrauch",
+    .kontaktAusHinweis =
+        "Der Cloud-Kontakt ist ausgeschaltet: keine Anmeldung und keine Fahrzeugdaten, bis er "
+        "wieder eingeschaltet ist (Karte „Dacia-Server Kontakt“, Knopf „An“).",
     .kontaktIstAus = "Nicht gesendet: Cloud-Kontakt ist aus.",
     .kontaktPausiert = "Nicht gesendet: Cloud-Kontakt ist pausiert.",
     .kwhGeladen = "kWh geladen",
@@ -165,6 +168,25 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .mqttBenutzer = "Benutzer",
     .mqttBroker = "Broker (Rechner)",
     .mqttCaDatei = "CA-Datei (leer: die des Systems)",
+    .mqttGrundAbgewiesen = {"Vom Broker abgewiesen: ", ""},
+    .mqttGrundGetrennt = "Die Verbindung wurde getrennt",
+    .mqttGrundHostUnbekannt = "Der Broker-Rechner wurde nicht gefunden",
+    .mqttGrundKeinHost = "Kein Broker-Rechner angegeben",
+    .mqttGrundKeineAntwort = "Keine Antwort vom Broker",
+    .mqttGrundKeineCaDatei = {"Keine CA-Datei unter ", ""},
+    .mqttGrundNichtErreichbar = "Der Broker ist nicht erreichbar",
+    .mqttGrundNichtGeschrieben = {"Kann nicht schreiben: ", ""},
+    .mqttGrundPortUngueltig = "Der Port muss zwischen 1 und 65535 liegen",
+    .mqttGrundPraefixUngueltig = "Das Themen-Präfix muss ein Thema ohne Platzhalter sein (+, #)",
+    .mqttGrundSchalterwert = {"", " nimmt on oder off"},
+    .mqttGrundTls = {"TLS gescheitert: ", ""},
+    .mqttGrundTlsEinrichtung = {"TLS lässt sich nicht einrichten: ", ""},
+    .mqttGrundUnbekannterSchluessel =
+        {"Unbekannter Schlüssel ",
+         " (enabled, host, port, tls, cafile, user, password, prefix, discovery)"},
+    .mqttGrundVerweigert =
+        "Verbindung abgelehnt: dort lauscht nichts, oder der Broker hat sie geschlossen",
+    .mqttGrundZugangAbgelehnt = "Der Broker hat Benutzername oder Passwort abgelehnt",
     .mqttHaErkennung = "Home-Assistant-Erkennung",
     .mqttLageAus = "MQTT ist aus",
     .mqttLageVerbindet = "Keine Verbindung, neuer Versuch läuft",
@@ -199,6 +221,7 @@ constexpr kelvaro::l10n::Katalog kDeutsch{
     .wartetAufAnmeldung = "Warte auf die Anmeldung bei der Cloud",
     .wartetAufBefehl = {"Warte auf die Cloud: ", ""},
     .wartetAufFahrzeugdaten = "Warte auf die Fahrzeugdaten",
+    .zumKontaktschalter = "Zum Schalter",
 };
 
 }  // namespace

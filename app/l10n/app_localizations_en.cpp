@@ -144,6 +144,9 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
         "check the login data.",
     .keineAntwortCloud = "The cloud did not answer.",
     .keineVerbrauchsdaten = "No trips with consumption yet",
+    .kontaktAusHinweis =
+        "Cloud contact is switched off: no login and no car data until it is switched on again "
+        "(card “Dacia-Server Kontakt”, button “An”).",
     .kontaktIstAus = "Not sent: cloud contact is off.",
     .kontaktPausiert = "Not sent: cloud contact is paused.",
     .kwhGeladen = "kWh charged",
@@ -164,6 +167,23 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .mqttBenutzer = "User",
     .mqttBroker = "Broker host",
     .mqttCaDatei = "CA file (empty: the system's)",
+    .mqttGrundAbgewiesen = {"Refused by the broker: ", ""},
+    .mqttGrundGetrennt = "The connection closed",
+    .mqttGrundHostUnbekannt = "Broker host not found",
+    .mqttGrundKeinHost = "No broker host given",
+    .mqttGrundKeineAntwort = "No answer from the broker",
+    .mqttGrundKeineCaDatei = {"No CA file at ", ""},
+    .mqttGrundNichtErreichbar = "The broker cannot be reached",
+    .mqttGrundNichtGeschrieben = {"Cannot write ", ""},
+    .mqttGrundPortUngueltig = "The port must be 1-65535",
+    .mqttGrundPraefixUngueltig = "The topic prefix must be a topic without wildcards (+, #)",
+    .mqttGrundSchalterwert = {"", " takes on or off"},
+    .mqttGrundTls = {"TLS failed: ", ""},
+    .mqttGrundTlsEinrichtung = {"TLS cannot be set up: ", ""},
+    .mqttGrundUnbekannterSchluessel =
+        {"Unknown key ", " (enabled, host, port, tls, cafile, user, password, prefix, discovery)"},
+    .mqttGrundVerweigert = "Connection refused: nothing listens there, or the broker closed it",
+    .mqttGrundZugangAbgelehnt = "The broker refused the user name or password",
     .mqttHaErkennung = "Home Assistant discovery",
     .mqttLageAus = "MQTT is off",
     .mqttLageVerbindet = "Not connected, trying again",
@@ -196,6 +216,7 @@ constexpr kelvaro::l10n::Katalog kEnglisch{
     .wartetAufAnmeldung = "Waiting for the cloud login",
     .wartetAufBefehl = {"Waiting for the cloud: ", ""},
     .wartetAufFahrzeugdaten = "Waiting for the car's data",
+    .zumKontaktschalter = "Go to the Switch",
 };
 
 }  // namespace

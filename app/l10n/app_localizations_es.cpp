@@ -146,6 +146,9 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
         "revise los datos de acceso.",
     .keineAntwortCloud = "La nube no respondió.",
     .keineVerbrauchsdaten = "Aún no hay viajes con consumo",
+    .kontaktAusHinweis =
+        "El contacto con la nube está desactivado: ni inicio de sesión ni datos del vehículo hasta "
+        "que se vuelva a activar (tarjeta «Dacia-Server Kontakt», botón «An»).",
     .kontaktIstAus = "No enviado: el contacto con la nube está desactivado.",
     .kontaktPausiert = "No enviado: el contacto con la nube está en pausa.",
     .kwhGeladen = "kWh cargados",
@@ -166,6 +169,24 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .mqttBenutzer = "Usuario",
     .mqttBroker = "Host del broker",
     .mqttCaDatei = "Archivo CA (vacío: el del sistema)",
+    .mqttGrundAbgewiesen = {"Rechazado por el broker: ", ""},
+    .mqttGrundGetrennt = "La conexión se cerró",
+    .mqttGrundHostUnbekannt = "No se encontró el host del broker",
+    .mqttGrundKeinHost = "No se indicó el host del broker",
+    .mqttGrundKeineAntwort = "Sin respuesta del broker",
+    .mqttGrundKeineCaDatei = {"No hay archivo CA en ", ""},
+    .mqttGrundNichtErreichbar = "No se puede contactar con el broker",
+    .mqttGrundNichtGeschrieben = {"No se puede escribir ", ""},
+    .mqttGrundPortUngueltig = "El puerto debe estar entre 1 y 65535",
+    .mqttGrundPraefixUngueltig = "El prefijo de los temas debe ser un tema sin comodines (+, #)",
+    .mqttGrundSchalterwert = {"", " admite on u off"},
+    .mqttGrundTls = {"Falló TLS: ", ""},
+    .mqttGrundTlsEinrichtung = {"No se puede configurar TLS: ", ""},
+    .mqttGrundUnbekannterSchluessel =
+        {"Clave desconocida ",
+         " (enabled, host, port, tls, cafile, user, password, prefix, discovery)"},
+    .mqttGrundVerweigert = "Conexión rechazada: nada escucha allí o el broker la cerró",
+    .mqttGrundZugangAbgelehnt = "El broker rechazó el usuario o la contraseña",
     .mqttHaErkennung = "Descubrimiento de Home Assistant",
     .mqttLageAus = "MQTT está desactivado",
     .mqttLageVerbindet = "Sin conexión, reintentando",
@@ -199,6 +220,7 @@ constexpr kelvaro::l10n::Katalog kSpanisch{
     .wartetAufAnmeldung = "Esperando el inicio de sesión en la nube",
     .wartetAufBefehl = {"Esperando a la nube: ", ""},
     .wartetAufFahrzeugdaten = "Esperando los datos del vehículo",
+    .zumKontaktschalter = "Ir al interruptor",
 };
 
 }  // namespace

@@ -147,6 +147,9 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
         "Veuillez saisir ou vérifier les identifiants.",
     .keineAntwortCloud = "Le cloud n'a pas répondu.",
     .keineVerbrauchsdaten = "Pas encore de trajets avec consommation",
+    .kontaktAusHinweis =
+        "Le contact avec le cloud est désactivé : ni connexion ni données du véhicule tant qu'il "
+        "n'est pas réactivé (carte « Dacia-Server Kontakt », bouton « An »).",
     .kontaktIstAus = "Non envoyé : le contact avec le cloud est désactivé.",
     .kontaktPausiert = "Non envoyé : le contact avec le cloud est en pause.",
     .kwhGeladen = "kWh chargés",
@@ -167,6 +170,24 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .mqttBenutzer = "Utilisateur",
     .mqttBroker = "Hôte du broker",
     .mqttCaDatei = "Fichier CA (vide : celui du système)",
+    .mqttGrundAbgewiesen = {"Refusé par le broker : ", ""},
+    .mqttGrundGetrennt = "La connexion a été fermée",
+    .mqttGrundHostUnbekannt = "Hôte du broker introuvable",
+    .mqttGrundKeinHost = "Aucun hôte de broker indiqué",
+    .mqttGrundKeineAntwort = "Pas de réponse du broker",
+    .mqttGrundKeineCaDatei = {"Aucun fichier CA à ", ""},
+    .mqttGrundNichtErreichbar = "Le broker est injoignable",
+    .mqttGrundNichtGeschrieben = {"Impossible d'écrire ", ""},
+    .mqttGrundPortUngueltig = "Le port doit être compris entre 1 et 65535",
+    .mqttGrundPraefixUngueltig = "Le préfixe des topics doit être un topic sans jokers (+, #)",
+    .mqttGrundSchalterwert = {"", " accepte on ou off"},
+    .mqttGrundTls = {"Échec TLS : ", ""},
+    .mqttGrundTlsEinrichtung = {"Impossible de configurer TLS : ", ""},
+    .mqttGrundUnbekannterSchluessel =
+        {"Clé inconnue ", " (enabled, host, port, tls, cafile, user, password, prefix, discovery)"},
+    .mqttGrundVerweigert =
+        "Connexion refusée : rien n'écoute à cette adresse, ou le broker l'a fermée",
+    .mqttGrundZugangAbgelehnt = "Le broker a refusé le nom d'utilisateur ou le mot de passe",
     .mqttHaErkennung = "Découverte Home Assistant",
     .mqttLageAus = "MQTT est désactivé",
     .mqttLageVerbindet = "Non connecté, nouvel essai en cours",
@@ -204,6 +225,7 @@ constexpr kelvaro::l10n::Katalog kFranzoesisch{
     .wartetAufAnmeldung = "En attente de la connexion au cloud",
     .wartetAufBefehl = {"En attente du cloud : ", ""},
     .wartetAufFahrzeugdaten = "En attente des données du véhicule",
+    .zumKontaktschalter = "Aller à l'interrupteur",
 };
 
 }  // namespace

@@ -145,6 +145,9 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
         "logowania.",
     .keineAntwortCloud = "Chmura nie odpowiedziała.",
     .keineVerbrauchsdaten = "Brak jazd ze zużyciem",
+    .kontaktAusHinweis =
+        "Kontakt z chmurą jest wyłączony: bez logowania i bez danych pojazdu, dopóki nie zostanie "
+        "ponownie włączony (karta „Dacia-Server Kontakt”, przycisk „An”).",
     .kontaktIstAus = "Nie wysłano: kontakt z chmurą jest wyłączony.",
     .kontaktPausiert = "Nie wysłano: kontakt z chmurą jest wstrzymany.",
     .kwhGeladen = "kWh naładowane",
@@ -163,6 +166,25 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .mqttBenutzer = "Użytkownik",
     .mqttBroker = "Host brokera",
     .mqttCaDatei = "Plik CA (pusty: systemowy)",
+    .mqttGrundAbgewiesen = {"Odrzucone przez broker: ", ""},
+    .mqttGrundGetrennt = "Połączenie zostało zamknięte",
+    .mqttGrundHostUnbekannt = "Nie znaleziono hosta brokera",
+    .mqttGrundKeinHost = "Nie podano hosta brokera",
+    .mqttGrundKeineAntwort = "Brak odpowiedzi brokera",
+    .mqttGrundKeineCaDatei = {"Brak pliku CA: ", ""},
+    .mqttGrundNichtErreichbar = "Broker jest nieosiągalny",
+    .mqttGrundNichtGeschrieben = {"Nie można zapisać ", ""},
+    .mqttGrundPortUngueltig = "Port musi mieścić się w zakresie 1-65535",
+    .mqttGrundPraefixUngueltig =
+        "Prefiks tematów musi być tematem bez symboli wieloznacznych (+, #)",
+    .mqttGrundSchalterwert = {"", " przyjmuje on lub off"},
+    .mqttGrundTls = {"Błąd TLS: ", ""},
+    .mqttGrundTlsEinrichtung = {"Nie można skonfigurować TLS: ", ""},
+    .mqttGrundUnbekannterSchluessel =
+        {"Nieznany klucz ",
+         " (enabled, host, port, tls, cafile, user, password, prefix, discovery)"},
+    .mqttGrundVerweigert = "Połączenie odrzucone: nic tam nie nasłuchuje albo broker je zamknął",
+    .mqttGrundZugangAbgelehnt = "Broker odrzucił nazwę użytkownika lub hasło",
     .mqttHaErkennung = "Wykrywanie w Home Assistant",
     .mqttLageAus = "MQTT jest wyłączone",
     .mqttLageVerbindet = "Brak połączenia, ponawianie",
@@ -195,6 +217,7 @@ constexpr kelvaro::l10n::Katalog kPolnisch{
     .wartetAufAnmeldung = "Oczekiwanie na logowanie do chmury",
     .wartetAufBefehl = {"Oczekiwanie na chmurę: ", ""},
     .wartetAufFahrzeugdaten = "Oczekiwanie na dane pojazdu",
+    .zumKontaktschalter = "Przejdź do przełącznika",
 };
 
 }  // namespace

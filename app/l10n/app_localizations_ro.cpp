@@ -146,6 +146,9 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
         "sau verificați datele de autentificare.",
     .keineAntwortCloud = "Cloud-ul nu a răspuns.",
     .keineVerbrauchsdaten = "Încă nu există călătorii cu consum",
+    .kontaktAusHinweis =
+        "Contactul cu cloud-ul este oprit: nicio autentificare și nicio dată despre vehicul până "
+        "când nu este pornit din nou (cardul „Dacia-Server Kontakt”, butonul „An”).",
     .kontaktIstAus = "Netrimis: contactul cu cloud-ul este oprit.",
     .kontaktPausiert = "Netrimis: contactul cu cloud-ul este în pauză.",
     .kwhGeladen = "kWh încărcați",
@@ -166,6 +169,25 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .mqttBenutzer = "Utilizator",
     .mqttBroker = "Gazdă broker",
     .mqttCaDatei = "Fișier CA (gol: cel al sistemului)",
+    .mqttGrundAbgewiesen = {"Respins de broker: ", ""},
+    .mqttGrundGetrennt = "Conexiunea s-a închis",
+    .mqttGrundHostUnbekannt = "Gazda brokerului nu a fost găsită",
+    .mqttGrundKeinHost = "Nu a fost indicată gazda brokerului",
+    .mqttGrundKeineAntwort = "Niciun răspuns de la broker",
+    .mqttGrundKeineCaDatei = {"Niciun fișier CA la ", ""},
+    .mqttGrundNichtErreichbar = "Brokerul nu poate fi contactat",
+    .mqttGrundNichtGeschrieben = {"Nu se poate scrie ", ""},
+    .mqttGrundPortUngueltig = "Portul trebuie să fie între 1 și 65535",
+    .mqttGrundPraefixUngueltig =
+        "Prefixul subiectelor trebuie să fie un subiect fără metacaractere (+, #)",
+    .mqttGrundSchalterwert = {"", " acceptă on sau off"},
+    .mqttGrundTls = {"TLS a eșuat: ", ""},
+    .mqttGrundTlsEinrichtung = {"TLS nu poate fi configurat: ", ""},
+    .mqttGrundUnbekannterSchluessel =
+        {"Cheie necunoscută ",
+         " (enabled, host, port, tls, cafile, user, password, prefix, discovery)"},
+    .mqttGrundVerweigert = "Conexiune refuzată: nimic nu ascultă acolo sau brokerul a închis-o",
+    .mqttGrundZugangAbgelehnt = "Brokerul a respins numele de utilizator sau parola",
     .mqttHaErkennung = "Descoperire Home Assistant",
     .mqttLageAus = "MQTT este oprit",
     .mqttLageVerbindet = "Neconectat, se reîncearcă",
@@ -200,6 +222,7 @@ constexpr kelvaro::l10n::Katalog kRumaenisch{
     .wartetAufAnmeldung = "Se așteaptă autentificarea în cloud",
     .wartetAufBefehl = {"Se așteaptă cloud-ul: ", ""},
     .wartetAufFahrzeugdaten = "Se așteaptă datele vehiculului",
+    .zumKontaktschalter = "Mergi la comutator",
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,11 +67,45 @@ QButtonGroup* knopfGruppe(QWidget* eltern, QVBoxLayout* ziel, const QString& ueb
     return gruppe;
 }
 
+// Puts into `ziel` what `kopie` changed against `basis`, field by field; the
+// rest of `ziel` stays. The session (account, token and its time) goes as one
+// piece: when both sides have a new one, the later login's stays.
+void uebernimmAenderungen(const DaciaAnmeldedaten& basis, const DaciaAnmeldedaten& kopie,
+                          DaciaAnmeldedaten& ziel) {
+    const auto feld = [&](auto glied) {
+        if (kopie.*glied != basis.*glied) {
+            ziel.*glied = kopie.*glied;
+        }
+    };
+    feld(&DaciaAnmeldedaten::id);
+    feld(&DaciaAnmeldedaten::daciaName);
+    feld(&DaciaAnmeldedaten::daciaPasswort);
+    feld(&DaciaAnmeldedaten::vin);
+    feld(&DaciaAnmeldedaten::country);
+    feld(&DaciaAnmeldedaten::geaendert);
+    feld(&DaciaAnmeldedaten::proxyBenutzen);
+    feld(&DaciaAnmeldedaten::loginServerAuswahl);
+    feld(&DaciaAnmeldedaten::loginServerAktuell);
+    feld(&DaciaAnmeldedaten::tokenModeAuswahl);
+    feld(&DaciaAnmeldedaten::tokenModeAktuell);
+    const auto sitzung = [](const DaciaAnmeldedaten& d) {
+        return std::tie(d.accountId, d.id_token, d.tokenTime);
+    };
+    const bool hierNeu = sitzung(kopie) != sitzung(basis);
+    const bool dortNeu = sitzung(ziel) != sitzung(basis);
+    if (hierNeu && (!dortNeu || kopie.tokenTime > ziel.tokenTime)) {
+        ziel.accountId = kopie.accountId;
+        ziel.id_token = kopie.id_token;
+        ziel.tokenTime = kopie.tokenTime;
+    }
+}
+
 }  // namespace
 
 FormDaciaAnmeldedaten::FormDaciaAnmeldedaten(QWidget* parent)
     : Bildschirm(parent),
       kopie_(std::make_shared<DaciaAnmeldedaten>(aktuellerStand().daciaAnmeldedaten->copy())),
+      basis_(*kopie_),
       abfrageEin_(aktuellerStand().config->daciaAbfrageEin) {
     setObjectName(QStringLiteral("FormDaciaAnmeldedaten"));
     const auto& sp = LocalizationExtension::sp(this);
@@ -182,6 +217,10 @@ FormDaciaAnmeldedaten::FormDaciaAnmeldedaten(QWidget* parent)
     connect(token_, &QButtonGroup::idClicked, this,
             [this](int id) { kopie_->tokenModeAuswahl = id; });
 
+    // Whatever changed the record is work of the run: a login set up in a
+    // terminal, a cycle that read it from the server.
+    connect(&Programmlauf::aktuell(), &Programmlauf::arbeitBeendet, this,
+            &FormDaciaAnmeldedaten::nachladen);
     neuZeichnen();
 }
 
@@ -220,6 +259,29 @@ void FormDaciaAnmeldedaten::neuZeichnen() {
     if (QAbstractButton* k = token_->button(kopie_->tokenModeAuswahl)) {
         k->setChecked(true);
     }
+}
+
+void FormDaciaAnmeldedaten::nachladen() {
+    const std::shared_ptr<const DaciaAnmeldedaten> satz = aktuellerStand().daciaAnmeldedaten;
+    // During a test login the working copy itself is the registry's record.
+    if (verlaesst_ || satz.get() == kopie_.get() || *satz == basis_) {
+        return;
+    }
+    DaciaAnmeldedaten neu = *satz;
+    uebernimmAenderungen(basis_, *kopie_, neu);
+    *kopie_ = neu;
+    basis_ = *satz;
+    for (const auto& [feld, wert] :
+         {std::pair{name_, kopie_->daciaName}, std::pair{passwort_, kopie_->daciaPasswort},
+          std::pair{vin_, kopie_->vin}}) {
+        if (feld->text() != wert) {
+            feld->setText(wert);
+        }
+    }
+    if (land_->findText(kopie_->country) < 0) {
+        land_->addItem(kopie_->country);
+    }
+    neuZeichnen();
 }
 
 QCoro::Task<> FormDaciaAnmeldedaten::abfrageUmschalten(bool an) {
@@ -274,15 +336,18 @@ QCoro::Task<> FormDaciaAnmeldedaten::verlassen() {
         // after that, so the put-back cannot undo it.
         const auto laufend = testlauf_;
         const auto kopie = kopie_;
+        const DaciaAnmeldedaten basis = basis_;
         schliessen();
         co_await laufend->ende.abwarten();
         QCoro::Task<Befehlsausgang> spaeter = Programmlauf::aktuell().aendere<DaciaAnmeldedaten>(
-            [k = *kopie](DaciaAnmeldedaten& d) { d = k; });
+            [basis, k = *kopie](DaciaAnmeldedaten& d) { uebernimmAenderungen(basis, k, d); });
         co_await std::move(spaeter);
         co_return;
     }
     QCoro::Task<Befehlsausgang> gespeichert = Programmlauf::aktuell().aendere<DaciaAnmeldedaten>(
-        [kopie = *kopie_](DaciaAnmeldedaten& d) { d = kopie; });
+        [basis = basis_, kopie = *kopie_](DaciaAnmeldedaten& d) {
+            uebernimmAenderungen(basis, kopie, d);
+        });
     co_await std::move(gespeichert);
     if (selbst) {
         selbst->schliessen();

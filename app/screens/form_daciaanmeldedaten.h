@@ -23,7 +23,9 @@ class FormDaciaAnmeldedaten : public Bildschirm {
     explicit FormDaciaAnmeldedaten(QWidget* parent = nullptr);
     ~FormDaciaAnmeldedaten() override;
 
-    // Leaving always stores the working copy.
+    // Leaving always stores what the screen changed of the record: the
+    // user's entries and the session of a test login. What others changed
+    // meanwhile in the other fields stays.
     void zurueck() override;
     QCoro::Task<> verlassen();
     QCoro::Task<> testAnmeldung();
@@ -43,8 +45,14 @@ class FormDaciaAnmeldedaten : public Bildschirm {
 
   private:
     void neuZeichnen();
+    // The registry's record changed underneath (a login from the terminal, a
+    // record from the server): the fields the screen left alone take its values.
+    void nachladen();
 
     std::shared_ptr<DaciaAnmeldedaten> kopie_;
+    // The registry's record as the working copy last took it: a field of the
+    // copy that differs from it was changed here.
+    DaciaAnmeldedaten basis_;
     // The test login, also once the user stopped waiting for it: until it
     // ends, the working copy is the registry's record.
     std::shared_ptr<Hintergrundarbeit<QString>> testlauf_;

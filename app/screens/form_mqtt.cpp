@@ -14,6 +14,7 @@
 #include "kit/passwortfeld.h"
 #include "kit/tafel.h"
 #include "l10n/localization_extension.h"
+#include "l10n/mqttmeldung.h"
 
 FormMqtt::FormMqtt(QWidget* parent) : Bildschirm(parent) {
     setObjectName(QStringLiteral("FormMqtt"));
@@ -133,12 +134,18 @@ MqttEinstellungen FormMqtt::eingabe() const {
 }
 
 std::optional<QString> FormMqtt::speichern() {
+    const auto& sp = LocalizationExtension::sp(this);
     HeimBruecke* bruecke = HeimBruecke::aktuell();
-    std::optional<QString> grund =
-        bruecke ? bruecke->uebernehme(eingabe()) : std::optional(QStringLiteral("no MQTT link"));
+    std::optional<QString> grund;
+    if (!bruecke) {
+        // The program always has the link; only a screen made without it lands here.
+        grund = sp.mqttLageAus();
+    } else if (const std::optional<MqttGrund> g = bruecke->uebernehme(eingabe())) {
+        grund = mqttMeldung(sp, *g);
+    }
     fehler_->setVisible(grund.has_value());
     if (grund) {
-        fehler_->setText(LocalizationExtension::sp(this).fehler() + QStringLiteral(": ") + *grund);
+        fehler_->setText(sp.fehler() + QStringLiteral(": ") + *grund);
     }
     zeigeLage();
     return grund;
@@ -152,9 +159,9 @@ void FormMqtt::zeigeLage() {
     } else if (bruecke->lage() == HeimBruecke::Lage::verbunden) {
         lage_->setText(sp.mqttLageVerbunden());
     } else {
-        const QString grund = bruecke->lagetext();
-        lage_->setText(grund.isEmpty() ? sp.mqttLageVerbindet()
-                                       : sp.mqttLageVerbindet() + QStringLiteral(" (") + grund +
-                                             QLatin1Char(')'));
+        const std::optional<MqttGrund> grund = bruecke->lagegrund();
+        lage_->setText(grund ? sp.mqttLageVerbindet() + QStringLiteral(" (") +
+                                   mqttMeldung(sp, *grund) + QLatin1Char(')')
+                             : sp.mqttLageVerbindet());
     }
 }

@@ -23,7 +23,8 @@ class FormMqtt : public Bildschirm {
 
     // The fields as settings.
     MqttEinstellungen eingabe() const;
-    // Stores and applies them; the reason when they are not taken.
+    // Stores and applies them; the reason when they are not taken, in the
+    // user's language.
     std::optional<QString> speichern();
 
     QCheckBox* anSchalter() const { return an_; }

@@ -224,12 +224,20 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
     anmeldeKnopf_->setObjectName(QStringLiteral("anmeldeKnopf"));
     hinweisZeile->addWidget(anmeldeText_, 1);
     hinweisZeile->addWidget(anmeldeKnopf_, 0, Qt::AlignVCenter);
-    connect(anmeldeKnopf_, &QPushButton::clicked, this,
-            [this] { menueGewaehlt(QStringLiteral("DaciaAnmeldedaten")); });
+    // With cloud contact off no login goes out, whatever the login data: the
+    // way leads to the contact switch, not to the credentials screen.
+    connect(anmeldeKnopf_, &QPushButton::clicked, this, [this] {
+        if (aktuellerStand().config->daciaKontaktMode != DaciaKontaktMode::An) {
+            zeigeKontaktschalter();
+        } else {
+            menueGewaehlt(QStringLiteral("DaciaAnmeldedaten"));
+        }
+    });
     anmeldeHinweis_->hide();
     layout->addWidget(anmeldeHinweis_);
 
     auto* blatt = new KartenSpalte(this);
+    kartenSpalte_ = blatt;
     blatt->setObjectName(QStringLiteral("kartenSpalte"));
     blatt->setWidgetResizable(true);
     blatt->setFrameShape(QFrame::NoFrame);
@@ -305,6 +313,8 @@ MyHomePage::MyHomePage(QString title, QWidget* parent)
                     neuZeichnenBald();
                 }
             });
+    // The note follows the contact mode, whoever switches it.
+    aktivWennFrei(this, Befehl::kontakt, [this](bool) { zeigeAnmeldeHinweis(); });
     // The refresh rests while one runs, whoever started it, and while the
     // start-up's first evaluation runs, which is one too.
     aktivWennFrei(this, Befehl::aktualisieren, [this](bool) { aktualisierenFreigeben(); });
@@ -332,11 +342,24 @@ void MyHomePage::aktualisierenFreigeben() {
 }
 
 void MyHomePage::zeigeAnmeldeHinweis() {
+    const AppLocalizations& sp = LocalizationExtension::sp(this);
     const Stand stand = aktuellerStand();
+    const bool kontaktAus = stand.config->daciaKontaktMode != DaciaKontaktMode::An;
+    anmeldeText_->setText(kontaktAus ? sp.kontaktAusHinweis() : sp.keineAnmeldungHinweis());
+    anmeldeKnopf_->setText(kontaktAus ? sp.zumKontaktschalter() : sp.daciaAnmeldedaten());
     // With server use the car's data come from the server, not by a login of
     // this installation. While the start-up still tries, the indicator says so.
     anmeldeHinweis_->setVisible(!empfangen::anmeldung(stand) &&
                                 !stand.configProxyServer->proxyBenutzen && !startLaeuft_);
+}
+
+void MyHomePage::zeigeKontaktschalter() {
+    for (Karte* karte : karten_) {
+        if (auto* kontakt = qobject_cast<CardDaciaServerAbfrage*>(karte)) {
+            kartenSpalte_->ensureWidgetVisible(kontakt);
+            kontakt->anKnopf()->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 QString MyHomePage::wartegrund() const {

@@ -19,6 +19,7 @@ class Ladescreen;
 class Programmlauf;
 class QMenu;
 class QHBoxLayout;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class Titelleiste;
@@ -50,7 +51,8 @@ class MyHomePage : public QWidget {
     // the window, so that every screen shows it.
     Wartanzeige* wartanzeige() const { return wartanzeige_; }
     // The note that the cloud login has not gone through, with the way to
-    // the credentials screen; hidden while it has.
+    // the credentials screen, or to the contact switch while cloud contact
+    // is off; hidden while the login has gone through.
     QFrame* anmeldeHinweis() const { return anmeldeHinweis_; }
     QPushButton* anmeldeKnopf() const { return anmeldeKnopf_; }
 
@@ -98,6 +100,8 @@ class MyHomePage : public QWidget {
     void warteEndet(const QString& schluessel);
     void aktualisierenFreigeben();
     void zeigeAnmeldeHinweis();
+    // Brings the cloud contact card into view, its "An" button focused.
+    void zeigeKontaktschalter();
     void ordneKarten(int spalten);
 
     QString title_;
@@ -111,6 +115,7 @@ class MyHomePage : public QWidget {
     QAction* einstellungenAktion_;
     QToolButton* aktualisieren_;
     QList<Karte*> karten_;
+    QScrollArea* kartenSpalte_;
     QWidget* spaltenHalter_;
     QVBoxLayout* links_;
     QVBoxLayout* rechts_;

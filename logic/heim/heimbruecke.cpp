@@ -251,7 +251,7 @@ QString HeimBruecke::topic(const QString& name) const {
     return einstellungen_.praefix + QLatin1Char('/') + name;
 }
 
-std::optional<QString> HeimBruecke::uebernehme(const MqttEinstellungen& neu) {
+std::optional<MqttGrund> HeimBruecke::uebernehme(const MqttEinstellungen& neu) {
     if (neu.an) {
         if (auto f = neu.fehler()) {
             return f;
@@ -259,8 +259,8 @@ std::optional<QString> HeimBruecke::uebernehme(const MqttEinstellungen& neu) {
     }
     QString fehler;
     if (!neu.speichere(dokumente_, &fehler)) {
-        return QStringLiteral("cannot write ") + MqttEinstellungen::dateiPfad(dokumente_) +
-               QStringLiteral(": ") + fehler;
+        return MqttGrund{MqttGrund::Art::nichtGeschrieben,
+                         MqttEinstellungen::dateiPfad(dokumente_) + QStringLiteral(": ") + fehler};
     }
     if (verbindung_.istVerbunden()) {
         // What goes away with the old settings is taken off the broker while

@@ -35,12 +35,13 @@ class HeimBruecke : public QObject {
     // Stores the settings (mode 0600) and applies them: reconnects, and
     // removes the discovery when it was switched off. The reason when they
     // are not taken or cannot be stored.
-    std::optional<QString> uebernehme(const MqttEinstellungen& neu);
+    std::optional<MqttGrund> uebernehme(const MqttEinstellungen& neu);
 
     enum class Lage { aus, verbindet, verbunden };
     Lage lage() const;
     // Why the last attempt failed; empty when connected or off.
     QString lagetext() const { return verbindung_.letzterFehler(); }
+    std::optional<MqttGrund> lagegrund() const { return verbindung_.letzterGrund(); }
 
     MqttVerbindung& verbindung() { return verbindung_; }
 

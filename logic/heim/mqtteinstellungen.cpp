@@ -80,7 +80,7 @@ MqttEinstellungen MqttEinstellungen::lade(const QString& dokumente, QString* feh
     e.haErkennung = schalter(*j, "discovery", e.haErkennung);
     if (const auto f2 = e.fehler()) {
         if (fehler) {
-            *fehler = *f2;
+            *fehler = f2->text();
         }
         e.an = false;
     }
@@ -113,29 +113,31 @@ bool MqttEinstellungen::speichere(const QString& dokumente, QString* fehler) con
     return ok;
 }
 
-std::optional<QString> MqttEinstellungen::fehler() const {
+std::optional<MqttGrund> MqttEinstellungen::fehler() const {
+    using Art = MqttGrund::Art;
     if (host.trimmed().isEmpty()) {
-        return QStringLiteral("no broker host");
+        return MqttGrund{Art::keinHost, {}};
     }
     if (port < 1 || port > 65535) {
-        return QStringLiteral("port must be 1-65535");
+        return MqttGrund{Art::portUngueltig, {}};
     }
     if (praefix.isEmpty() || praefix.contains(QLatin1Char('#')) ||
         praefix.contains(QLatin1Char('+')) || praefix.startsWith(QLatin1Char('/')) ||
         praefix.endsWith(QLatin1Char('/')) || praefix.size() > 100) {
-        return QStringLiteral("the topic prefix must be a topic without wildcards");
+        return MqttGrund{Art::praefixUngueltig, {}};
     }
     if (tls && !caDatei.isEmpty() && !QFileInfo(caDatei).isFile()) {
-        return QStringLiteral("no CA file at ") + caDatei;
+        return MqttGrund{Art::keineCaDatei, caDatei};
     }
     return std::nullopt;
 }
 
-std::optional<QString> MqttEinstellungen::setze(const QString& schluessel, const QString& wert) {
+std::optional<MqttGrund> MqttEinstellungen::setze(const QString& schluessel, const QString& wert) {
+    using Art = MqttGrund::Art;
     const QString k = schluessel.trimmed().toLower();
-    auto schalterWert = [&](bool& ziel) -> std::optional<QString> {
+    auto schalterWert = [&](bool& ziel) -> std::optional<MqttGrund> {
         if (!alsSchalter(wert, ziel)) {
-            return k + QStringLiteral(": on or off");
+            return MqttGrund{Art::schalterwert, k};
         }
         return std::nullopt;
     };
@@ -154,7 +156,7 @@ std::optional<QString> MqttEinstellungen::setze(const QString& schluessel, const
         bool ok = false;
         const int p = wert.trimmed().toInt(&ok);
         if (!ok || p < 1 || p > 65535) {
-            return QStringLiteral("port: a number 1-65535");
+            return MqttGrund{Art::portUngueltig, {}};
         }
         port = p;
     } else if (k == QLatin1String("cafile")) {
@@ -166,10 +168,7 @@ std::optional<QString> MqttEinstellungen::setze(const QString& schluessel, const
     } else if (k == QLatin1String("prefix")) {
         praefix = wert.trimmed();
     } else {
-        return QStringLiteral("unknown key ") + schluessel +
-               QStringLiteral(
-                   " (enabled, host, port, tls, cafile, user, password, prefix, "
-                   "discovery)");
+        return MqttGrund{Art::unbekannterSchluessel, schluessel};
     }
     return std::nullopt;
 }

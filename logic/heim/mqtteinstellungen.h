@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "heim/mqttgrund.h"
+
 // The home-automation link's settings. They belong to this installation
 // alone: kept in a file of their own beside the store, owner-only like the
 // store, never among the records that go to the server.
@@ -30,12 +32,12 @@ struct MqttEinstellungen {
 
     // What is wrong with them, or nothing: a host, a port 1-65535, a topic
     // prefix without wildcards, a CA file that exists when one is named.
-    std::optional<QString> fehler() const;
+    std::optional<MqttGrund> fehler() const;
 
     // One "key=value" from the terminal: enabled, host, port, tls, cafile,
     // user, password, prefix, discovery. The reason when the key or value is
     // not taken.
-    std::optional<QString> setze(const QString& schluessel, const QString& wert);
+    std::optional<MqttGrund> setze(const QString& schluessel, const QString& wert);
 
     // One line per key for the terminal; the password only as set or not.
     QString beschreibung() const;

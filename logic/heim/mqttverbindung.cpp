@@ -1,6 +1,7 @@
 #include "heim/mqttverbindung.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <sys/socket.h>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -27,11 +28,22 @@ void bibliothekBereit() {
     (void)bereit;
 }
 
+using Art = MqttGrund::Art;
+
 QString fehlertext(int rc) {
     if (rc == MOSQ_ERR_ERRNO) {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
     return QString::fromUtf8(mosquitto_strerror(rc));
+}
+
+// The broker's refusal in its CONNACK: a wrong user or password is told
+// apart from the rest (protocol version, client id, broker unavailable).
+MqttGrund abweisung(int rc) {
+    const QString worte = QString::fromUtf8(mosquitto_connack_string(rc));
+    const bool zugang = rc == 4 || rc == 5 || rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD ||
+                        rc == MQTT_RC_NOT_AUTHORIZED;
+    return {zugang ? Art::zugangAbgelehnt : Art::abgewiesen, worte};
 }
 
 }  // namespace
@@ -43,8 +55,7 @@ MqttVerbindung::MqttVerbindung(QObject* parent) : QObject(parent) {
     wiederholung_.setSingleShot(true);
     connect(&wiederholung_, &QTimer::timeout, this, &MqttVerbindung::versuche);
     frist_.setSingleShot(true);
-    connect(&frist_, &QTimer::timeout, this,
-            [this] { verloren(QStringLiteral("no answer from the broker")); });
+    connect(&frist_, &QTimer::timeout, this, [this] { verloren({Art::keineAntwort, {}}); });
 }
 
 MqttVerbindung::~MqttVerbindung() {
@@ -134,7 +145,7 @@ void MqttVerbindung::versuche() {
             return;
         }
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-            verloren(QStringLiteral("host not found"));
+            verloren({Art::hostUnbekannt, {}});
             return;
         }
         verbindeMit(ziel_.host);
@@ -143,11 +154,11 @@ void MqttVerbindung::versuche() {
 
 void MqttVerbindung::verbindeMit(const QString& adresse) {
     abbauen();
-    abgewiesen_.clear();
+    abgewiesen_.reset();
     const QByteArray id = ziel_.clientId.toUtf8();
     m_ = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_) {
-        verloren(QStringLiteral("out of memory"));
+        verloren({Art::sonstiges, QStringLiteral("out of memory")});
         return;
     }
     mosquitto_connect_callback_set(m_, &MqttVerbindung::beiVerbindung);
@@ -176,19 +187,24 @@ void MqttVerbindung::verbindeMit(const QString& adresse) {
             rc = mosquitto_tls_opts_set(m_, 1, nullptr, nullptr);
         }
         if (rc != MOSQ_ERR_SUCCESS) {
-            verloren(QStringLiteral("TLS set-up: ") + fehlertext(rc));
+            verloren({Art::tlsEinrichtung, fehlertext(rc)});
             return;
         }
     }
     const int rc =
         mosquitto_connect_async(m_, adresse.toUtf8().constData(), ziel_.port, kKeepalive);
+    if (rc == MOSQ_ERR_ERRNO && tlsFehler_.isEmpty()) {
+        verlorenMitFehlernummer(errno);
+        return;
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
-        verloren(tlsFehler_.isEmpty() ? fehlertext(rc) : tlsFehler_);
+        verloren(tlsFehler_.isEmpty() ? MqttGrund{Art::sonstiges, fehlertext(rc)}
+                                      : MqttGrund{Art::tls, tlsFehler_});
         return;
     }
     const int sock = mosquitto_socket(m_);
     if (sock < 0) {
-        verloren(QStringLiteral("no socket"));
+        verloren({Art::sonstiges, QStringLiteral("no socket")});
         return;
     }
     lesen_ = std::make_unique<QSocketNotifier>(sock, QSocketNotifier::Read);
@@ -220,13 +236,13 @@ bool MqttVerbindung::verbindungsfehler() {
     int fehler = 0;
     socklen_t laenge = sizeof fehler;
     if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &fehler, &laenge) == 0 && fehler != 0) {
-        verloren(QString::fromLocal8Bit(std::strerror(fehler)));
+        verlorenMitFehlernummer(fehler);
         return true;
     }
     char zeichen = 0;
     if (!verbunden_ && ::recv(sock, &zeichen, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
-        verloren(tlsFehler_.isEmpty() ? QStringLiteral("connection refused or closed by the broker")
-                                      : tlsFehler_);
+        verloren(tlsFehler_.isEmpty() ? MqttGrund{Art::verweigert, {}}
+                                      : MqttGrund{Art::tls, tlsFehler_});
         return true;
     }
     return false;
@@ -249,24 +265,44 @@ void MqttVerbindung::pruefe(int rc) {
         return;
     }
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_) < 0) {
-        QString grund;
-        if (!abgewiesen_.isEmpty()) {
-            grund = abgewiesen_;  // the broker's refusal, already worded
+        if (abgewiesen_) {
+            verloren(*abgewiesen_);
         } else if (!tlsFehler_.isEmpty()) {
-            grund = tlsFehler_;
+            verloren({Art::tls, tlsFehler_});
+        } else if (rc == MOSQ_ERR_SUCCESS) {
+            verloren({Art::getrennt, {}});
+        } else if (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN) {
+            verloren({Art::getrennt, fehlertext(rc)});
         } else {
-            grund = rc == MOSQ_ERR_SUCCESS ? QStringLiteral("connection closed") : fehlertext(rc);
+            verloren({Art::sonstiges, fehlertext(rc)});
         }
-        verloren(grund);
         return;
     }
     schreibbereit();
 }
 
-void MqttVerbindung::verloren(const QString& grund) {
+void MqttVerbindung::verlorenMitFehlernummer(int nummer) {
+    const QString worte = QString::fromLocal8Bit(std::strerror(nummer));
+    switch (nummer) {
+        case ECONNREFUSED:
+        case ECONNRESET:
+            verloren({Art::verweigert, worte});
+            return;
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+        case ENETDOWN:
+        case ETIMEDOUT:
+            verloren({Art::nichtErreichbar, worte});
+            return;
+        default:
+            verloren({Art::sonstiges, worte});
+    }
+}
+
+void MqttVerbindung::verloren(const MqttGrund& grund) {
     const bool war = verbunden_;
     abbauen();
-    letzterFehler_ = grund;
+    letzterGrund_ = grund;
     if (war) {
         emit getrennt();
     }
@@ -292,16 +328,17 @@ void MqttVerbindung::abbauen() {
     verbunden_ = false;
 }
 
-void MqttVerbindung::melde(const QString& grund) {
+void MqttVerbindung::melde(const MqttGrund& grund) {
     // A streak of the same failure says so once; the first of a new kind again.
-    if (grund == gemeldet_) {
+    const QString text = grund.text();
+    if (text == gemeldet_) {
         return;
     }
-    gemeldet_ = grund;
+    gemeldet_ = text;
     diagnose(QStringLiteral("MQTT: no connection to %1:%2: %3; trying again, at most every %4 s")
                  .arg(ziel_.host)
                  .arg(ziel_.port)
-                 .arg(grund)
+                 .arg(text)
                  .arg(hoechste_.count() / 1000.0),
              Vorrang::warnung);
 }
@@ -310,14 +347,13 @@ void MqttVerbindung::beiVerbindung(mosquitto*, void* selbst, int rc) {
     auto* v = static_cast<MqttVerbindung*>(selbst);
     if (rc != 0) {
         // Refused: the reason says which (a wrong password says "not authorised").
-        v->abgewiesen_ = QStringLiteral("refused by the broker: ") +
-                         QString::fromUtf8(mosquitto_connack_string(rc));
+        v->abgewiesen_ = abweisung(rc);
         return;
     }
     v->frist_.stop();
     v->verbunden_ = true;
     v->naechste_ = v->erste_;
-    v->letzterFehler_.clear();
+    v->letzterGrund_.reset();
     diagnose(QStringLiteral("MQTT: connected to %1:%2").arg(v->ziel_.host).arg(v->ziel_.port),
              Vorrang::info);
     v->gemeldet_.clear();

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <optional>
+
+#include "heim/mqttgrund.h"
 
 struct mosquitto;
 class QSocketNotifier;
@@ -55,8 +58,10 @@ class MqttVerbindung : public QObject {
     // Cuts the connection without a goodbye, as a lost network would.
     void trenneHart();
 
-    // Why the last attempt failed, for the settings screen; empty when connected.
-    QString letzterFehler() const { return letzterFehler_; }
+    // Why the last attempt failed, for the settings screen; none when connected.
+    std::optional<MqttGrund> letzterGrund() const { return letzterGrund_; }
+    // The same in English, for the journal; empty when connected.
+    QString letzterFehler() const { return letzterGrund_ ? letzterGrund_->text() : QString(); }
 
   signals:
     void verbunden();
@@ -82,9 +87,11 @@ class MqttVerbindung : public QObject {
     void schreibbereit();
     // After a libmosquitto call: a failure ends this attempt.
     void pruefe(int rc);
-    void verloren(const QString& grund);
+    void verloren(const MqttGrund& grund);
+    // A failure the system reported by its error number.
+    void verlorenMitFehlernummer(int nummer);
     void abbauen();
-    void melde(const QString& grund);
+    void melde(const MqttGrund& grund);
 
     Ziel ziel_;
     bool laeuft_ = false;
@@ -98,9 +105,9 @@ class MqttVerbindung : public QObject {
     std::chrono::milliseconds erste_{1000};
     std::chrono::milliseconds hoechste_{30000};
     std::chrono::milliseconds naechste_{1000};
-    QString letzterFehler_;
-    QString gemeldet_;    // the failure last written out, so that a streak says it once
-    QString tlsFehler_;   // what the TLS layer said during this attempt
-    QString abgewiesen_;  // the broker's refusal of this attempt
+    std::optional<MqttGrund> letzterGrund_;
+    QString gemeldet_;   // the failure last written out, so that a streak says it once
+    QString tlsFehler_;  // what the TLS layer said during this attempt
+    std::optional<MqttGrund> abgewiesen_;  // the broker's refusal of this attempt
     int lookupId_ = -1;
 };

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "cards/card_akkuanzeige.h"
+#include "cards/card_daciaserverabfrage.h"
 #include "cards/card_datenanzeige.h"
 #include "cards/card_ladenprogrammieren.h"
 #include "fenstermitauto.h"
@@ -18,6 +19,7 @@
 #include "kit/navigator.h"
 #include "kit/titelleiste.h"
 #include "kit/wartanzeige.h"
+#include "l10n/localization_extension.h"
 #include "screens/form_daciaanmeldedaten.h"
 #include "shell/myapp.h"
 #include "shell/myhomepage.h"
@@ -174,6 +176,33 @@ TEST_F(FensterWartet, ErsterStartOhneGueltigeAnmeldung) {
     ASSERT_TRUE(home().anmeldeHinweis()->isVisible());
     QTest::mouseClick(home().anmeldeKnopf(), Qt::LeftButton);
     EXPECT_NE(qobject_cast<FormDaciaAnmeldedaten*>(app_->navigator()->oben()), nullptr);
+}
+
+// With cloud contact off no login goes out, whatever the login data: the note
+// says so and leads to the contact switch; switched on, it is the login note.
+TEST_F(FensterWartet, OhneKontaktFuehrtDerHinweisZumSchalter) {
+    anmeldungDesAutos();
+    globals::config->daciaKontaktMode = DaciaKontaktMode::Aus;
+    szenario::Stumm stumm;
+    starte();
+    bisDass([this] { return lauf_->ruht() && home().anmeldeHinweis()->isVisible(); }, 60s);
+    EXPECT_EQ(sim->journal().count(Endpoint::Login), 0);
+    const AppLocalizations& sp = LocalizationExtension::sp(&home());
+    const auto* text = home().anmeldeHinweis()->findChild<QLabel*>(QStringLiteral("anmeldeText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), sp.kontaktAusHinweis());
+    EXPECT_EQ(home().anmeldeKnopf()->text(), sp.zumKontaktschalter());
+
+    QTest::mouseClick(home().anmeldeKnopf(), Qt::LeftButton);
+    EXPECT_EQ(app_->navigator()->oben(), nullptr) << "no screen opened";
+    auto* karte = qobject_cast<CardDaciaServerAbfrage*>(home().karten().last());
+    ASSERT_NE(karte, nullptr);
+    EXPECT_TRUE(karte->anKnopf()->hasFocus());
+    EXPECT_FALSE(karte->anKnopf()->visibleRegion().isEmpty()) << "scrolled into view";
+
+    QTest::mouseClick(karte->anKnopf(), Qt::LeftButton);
+    bisDass([&] { return text->text() == sp.keineAnmeldungHinweis(); }, 10s);
+    EXPECT_EQ(home().anmeldeKnopf()->text(), sp.daciaAnmeldedaten());
 }
 
 TEST_F(FensterWartet, SofortLadenGegenAblehnendeCloud) {

@@ -14,6 +14,7 @@
 #include "cards/card_ladebegrenzung.h"
 #include "cards/card_ladenprogrammieren.h"
 #include "cards/customradiobuttonwithedit.h"
+#include "dienst/anmeldung.h"
 #include "fenstermitauto.h"
 #include "kit/ladescreen_service.h"
 #include "kit/langdruckknopf.h"
@@ -242,6 +243,62 @@ TEST_F(Anmeldung, AbbrechenBeendetNurDasWarten) {
     EXPECT_EQ(d.accountId, sim->settings().accountId);
     EXPECT_FALSE(d.id_token.isEmpty());
     EXPECT_EQ(globals::daciaAnmeldedaten->daciaName, "neu@example.invalid");
+}
+
+// A login set up in a terminal while the screen is open: the window takes it
+// over and stores it. The screen shows it in the fields the user left alone,
+// and leaving stores the user's own edits over it, nothing older.
+TEST_F(Anmeldung, DazwischenEingerichteteAnmeldungBleibt) {
+    struct Fall {
+        const char* name;
+        const char* getippterName;  // null: the name field left alone
+        int tokenModus;             // 0: the token renewal left alone
+    };
+    const Fall faelle[] = {
+        {"screen left alone", nullptr, 0},
+        {"own edits before", "eigener@example.org", 3},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        globals::daciaAnmeldedaten->loginServerAuswahl = 1;
+        const DaciaAnmeldedaten vorher = *globals::daciaAnmeldedaten;
+        FormDaciaAnmeldedaten* s = oeffne();
+        if (f.getippterName) {
+            tippe(s->nameFeld(), QString::fromUtf8(f.getippterName));
+        }
+        if (f.tokenModus != 0) {
+            s->tokenGruppe()->button(f.tokenModus)->click();
+        }
+
+        const Zugangsdaten z{sim->settings().loginId, sim->settings().password, sim->settings().vin,
+                             QStringLiteral("IT")};
+        const Anmeldeausgang ausgang = warte(anmeldenUndSpeichern(Programmlauf::aktuell(), z));
+        ASSERT_TRUE(ausgang.gespeichert);
+        hintergrundAbwarten();
+        const DaciaAnmeldedaten terminal = gespeichert();
+        ASSERT_EQ(terminal.accountId, sim->settings().accountId);
+
+        const QString name = f.getippterName ? QString::fromUtf8(f.getippterName) : z.daciaName;
+        EXPECT_EQ(s->nameFeld()->text(), name);
+        EXPECT_EQ(s->passwortFeld()->text(), z.daciaPasswort);
+        EXPECT_EQ(s->vinFeld()->text(), z.vin);
+        EXPECT_EQ(s->landListe()->currentText(), z.country);
+        verlasse();
+
+        const DaciaAnmeldedaten d = gespeichert();
+        EXPECT_EQ(d.daciaName, name);
+        EXPECT_EQ(d.daciaPasswort, z.daciaPasswort);
+        EXPECT_EQ(d.vin, z.vin);
+        EXPECT_EQ(d.country, z.country);
+        EXPECT_EQ(d.accountId, terminal.accountId);
+        EXPECT_EQ(d.id_token, terminal.id_token);
+        EXPECT_EQ(d.tokenTime, terminal.tokenTime);
+        EXPECT_EQ(d.loginServerAuswahl, vorher.loginServerAuswahl);
+        EXPECT_EQ(d.tokenModeAuswahl, f.tokenModus != 0 ? f.tokenModus : vorher.tokenModeAuswahl);
+        EXPECT_EQ(*globals::daciaAnmeldedaten, d);
+        form_.reset();
+        globals::daciaAnmeldedaten.set(vorher);
+    }
 }
 
 TEST_F(Anmeldung, OhneKontaktKeinDialog) {

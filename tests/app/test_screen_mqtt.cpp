@@ -15,6 +15,8 @@
 
 #include "heim/heimbruecke.h"
 #include "kit/passwortfeld.h"
+#include "l10n/localization_extension.h"
+#include "l10n/mqttmeldung.h"
 #include "oberflaeche.h"
 #include "screens/form_mqtt.h"
 #include "testwerkzeug.h"
@@ -83,6 +85,47 @@ TEST_F(MqttBildschirm, UnbrauchbaresWirdMitGrundAbgelehnt) {
         EXPECT_EQ(datei(), vorher);
         EXPECT_EQ(bruecke.lage(), HeimBruecke::Lage::aus);
     }
+}
+
+// Why the link is down or the settings are refused, in the user's language:
+// each reason has words of its own in every language; only a failure the
+// library alone can word comes through in its words.
+TEST_F(MqttBildschirm, GruendeInDerSpracheDesNutzers) {
+    using Art = MqttGrund::Art;
+    const auto englisch = lookupAppLocalizations(QStringLiteral("en"));
+    for (const char* code : {"de", "es", "fr", "pl", "ro"}) {
+        const auto sp = lookupAppLocalizations(QString::fromLatin1(code));
+        // Every kind, from the first to the last of the enumeration.
+        for (int a = int(Art::hostUnbekannt); a <= int(Art::unbekannterSchluessel); ++a) {
+            const MqttGrund g{Art(a), QStringLiteral("detail")};
+            SCOPED_TRACE(std::string(code) + " " + g.text().toStdString());
+            const QString text = mqttMeldung(*sp, g);
+            if (g.art == Art::sonstiges) {
+                EXPECT_EQ(text, g.text());
+            } else {
+                EXPECT_NE(text, mqttMeldung(*englisch, g));
+                EXPECT_NE(text, g.text());
+            }
+        }
+    }
+
+    sprache(QStringLiteral("de"));
+    auto form = oeffne();
+    const AppLocalizations& de = LocalizationExtension::sp(form.get());
+    form->anSchalter()->click();
+    form->hostFeld()->setText(QStringLiteral("127.0.0.1"));
+    form->portFeld()->setValue(freierPort());
+    form->praefixFeld()->setText(QStringLiteral("a/#"));
+    QTest::mouseClick(form->speichernKnopf(), Qt::LeftButton);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("fehler"))->text(),
+              de.fehler() + QStringLiteral(": ") + de.mqttGrundPraefixUngueltig());
+    form->praefixFeld()->setText(QStringLiteral("kelvaro"));
+    QTest::mouseClick(form->speichernKnopf(), Qt::LeftButton);
+    // Nobody listens there.
+    EXPECT_TRUE(
+        laufeBisDass([&] { return form->lage()->text().contains(de.mqttGrundVerweigert()); },
+                     std::chrono::seconds(10)))
+        << form->lage()->text().toStdString();
 }
 
 }  // namespace

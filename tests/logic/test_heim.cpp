@@ -465,21 +465,24 @@ TEST_F(Heim, NachAusfallZurueckMitZustand) {
 }
 
 // Wrong password, a certificate nobody here trusts, nobody listening: one
-// clear line each, the program runs on, and no output shows the password.
+// clear line each, the kind of failure the window words for the user, the
+// program runs on, and no output shows the password.
 TEST_F(Heim, VerbindungsfehlerKlarOhnePasswort) {
+    using Art = MqttGrund::Art;
     struct Fall {
         const char* name;
         std::function<void(MqttEinstellungen&)> aendern;
         const char* zeile;
+        Art art;
     };
     const quint16 frei = freierPort();
     const Fall faelle[] = {
         {"password",
          [](MqttEinstellungen& e) { e.passwort = QStringLiteral("Kv-Mqtt-Geheim-falsch"); },
-         "not authori"},
+         "not authori", Art::zugangAbgelehnt},
         {"fremde CA", [](MqttEinstellungen& e) { e.caDatei = broker->fremdeCaDatei(); },
-         "certificate verify failed"},
-        {"niemand", [frei](MqttEinstellungen& e) { e.port = frei; }, "refused"},
+         "certificate verify failed", Art::tls},
+        {"niemand", [frei](MqttEinstellungen& e) { e.port = frei; }, "refused", Art::verweigert},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -491,6 +494,8 @@ TEST_F(Heim, VerbindungsfehlerKlarOhnePasswort) {
         laufeBisDass([] { return false; }, 300ms);
         EXPECT_FALSE(bruecke->verbindung().istVerbunden());
         EXPECT_EQ(bruecke->lage(), HeimBruecke::Lage::verbindet);
+        ASSERT_TRUE(bruecke->lagegrund());
+        EXPECT_EQ(bruecke->lagegrund()->art, f.art) << bruecke->lagetext().toStdString();
         bruecke.reset();
         lauf.reset();
         const QByteArray text = log.ende();

@@ -199,6 +199,13 @@ TEST_F(Dienst, StatusPrintsTheRecordsAndNeedsNoLock) {
         << fehler.toStdString();
     EXPECT_EQ(aus, erwartet);
     EXPECT_EQ(pruefsumme(speicher), vorher) << "the status lines never write the store";
+    // Qt's own options beside a mode are Qt's; the mode runs as without them.
+    EXPECT_EQ(laufe(QStringLiteral(KELVARO_PROGRAMM),
+                    {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                     QStringLiteral("--status"), QStringLiteral("-style=fusion")}),
+              0)
+        << fehler.toStdString();
+    EXPECT_EQ(aus, erwartet);
 
     QProcess& dienst =
         starte(QStringLiteral(KELVARO_PRUEFLING_OHNE_FENSTER), {QStringLiteral("--headless")});
@@ -510,15 +517,27 @@ TEST_F(Dienst, UnknownOptionsEndWithTheUsage) {
         {"the window program in-process with a display", KELVARO_PRUEFLING, true},
         {"kelvaro-dienst", KELVARO_PRUEFLING_OHNE_FENSTER, false},
     };
-    const QStringList optionen[] = {
-        {QStringLiteral("--frobnicate")},
-        {QStringLiteral("-x")},
-        {QStringLiteral("--statsu")},
-        {QStringLiteral("--headless"), QStringLiteral("--verbose")},
-        {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--bogus")},
+    // Qt's own options go on to Qt; the message names only the others.
+    struct Optionen {
+        QStringList argumente;
+        const char* meldung;  // the first line of standard error
+    };
+    const Optionen optionen[] = {
+        {{QStringLiteral("--frobnicate")}, "Unknown option 'frobnicate'."},
+        {{QStringLiteral("-x")}, "Unknown option 'x'."},
+        {{QStringLiteral("--statsu")}, "Unknown option 'statsu'."},
+        {{QStringLiteral("--headless"), QStringLiteral("--verbose")}, "Unknown option 'verbose'."},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--bogus")},
+         "Unknown option 'bogus'."},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
+         "Unknown option 'bogus'."},
+        {{QStringLiteral("--platform=offscreen"), QStringLiteral("-reverse"),
+          QStringLiteral("-display"), QStringLiteral(":0"), QStringLiteral("--bogus"),
+          QStringLiteral("-q")},
+         "Unknown options: bogus, q."},
     };
     for (const Programm& programm : programme) {
-        for (const QStringList& argumente : optionen) {
+        for (const auto& [argumente, meldung] : optionen) {
             SCOPED_TRACE(std::string(programm.name) + " " + argumente.join(' ').toStdString());
             QProcess& p = starte(QString::fromUtf8(programm.pfad), argumente, programm.anzeige);
             ASSERT_TRUE(beendet(p));
@@ -526,7 +545,8 @@ TEST_F(Dienst, UnknownOptionsEndWithTheUsage) {
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << f.toStdString();
             EXPECT_EQ(p.exitCode(), 2) << f.toStdString();
             EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
-            EXPECT_TRUE(f.contains(QStringLiteral("Unknown option"))) << f.toStdString();
+            EXPECT_EQ(f.section(QLatin1Char('\n'), 0, 0),
+                      QStringLiteral("kelvaro: ") + QString::fromUtf8(meldung));
             EXPECT_TRUE(f.contains(QStringLiteral("Usage: "))) << f.toStdString();
             EXPECT_TRUE(f.contains(QStringLiteral("--status"))) << f.toStdString();
         }
@@ -571,6 +591,19 @@ TEST_F(Dienst, MqttSettingsFromTheTerminal) {
     }
     EXPECT_EQ(laufe(programm, {QStringLiteral("--mqtt"), QStringLiteral("show")}), 0);
     EXPECT_TRUE(aus.contains(QStringLiteral("enabled: on"))) << aus.toStdString();
+
+    // Why a setting is not taken, in the language of the settings.
+    Config c = Config::create();
+    c.sprache = QStringLiteral("de");
+    DBservice::schreibe(sammlungen::ConfigDB, c);
+    DBservice::schliessen();
+    EXPECT_EQ(laufe(programm, {QStringLiteral("--mqtt"), QStringLiteral("port=70000")}), 2);
+    EXPECT_EQ(fehler,
+              QStringLiteral("kelvaro: --mqtt: Der Port muss zwischen 1 und 65535 liegen\n"));
+    EXPECT_EQ(laufe(programm, {QStringLiteral("--mqtt"), QStringLiteral("prefix=a/#")}), 2);
+    EXPECT_EQ(fehler, QStringLiteral("kelvaro: --mqtt: Das Themen-Präfix muss ein Thema ohne "
+                                     "Platzhalter sein (+, #)\n"));
+    EXPECT_EQ(pruefsumme(datei), vorher);
 }
 
 // Under systemd the service's output is the journal: each line once, ranked
