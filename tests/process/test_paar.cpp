@@ -218,8 +218,7 @@ TEST_F(ZweiDienste, TheOtherTakesOverWhenTheHolderDies) {
     installiereMongoZugang({ferret->caDatei()});
     ConfigProxyServer konto =
         ferret->legeKontoAn(QStringLiteral("paarwagen"), QStringLiteral("Kv-Geheim-paar"));
-    konto.verbindungsString = QStringLiteral("mongodb://127.0.0.1:%1/?tlsCAFile=%2")
-                                  .arg(ferret->port(), ferret->caDatei());
+    konto.verbindungsString = ferret->verbindungsString();
     ASSERT_EQ(warte(mongoZugang()->createCollections(konto)), QStringLiteral("ok"));
 
     // The first installation: server use on, the default limit (80), and a

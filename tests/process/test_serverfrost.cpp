@@ -60,12 +60,6 @@ class ServerFrost : public Dienst {
         ferret.reset();
     }
 
-    void zeitrafferMitFaktor() {
-        const QDateTime anker = QDateTime::currentDateTime();
-        setzeUhr(std::make_shared<ZeitrafferClock>(faktor, anker, anker));
-        zeitrafferText = QStringLiteral("%1,%2,%2").arg(faktor).arg(anker.toMSecsSinceEpoch());
-    }
-
     // The service, its cycle ends stamped in real time as the lines arrive.
     void starteDienst() {
         dienst =
@@ -114,7 +108,7 @@ class ServerFrost : public Dienst {
 };
 
 TEST_F(ServerFrost, FrozenServerNeverStallsTheCycles) {
-    zeitrafferMitFaktor();
+    zeitrafferStarten(faktor);
     simulatorStarten();
     sim->onRequest = [this](const carsim::JournalEntry& e) {
         if (e.endpoint == Endpoint::Battery) {
@@ -134,8 +128,7 @@ TEST_F(ServerFrost, FrozenServerNeverStallsTheCycles) {
     konto = ferret->legeKontoAn(QStringLiteral("frostwagen"), QStringLiteral("Kv-Geheim-frost"));
     // The service trusts the server's throw-away CA through its own connection string.
     ConfigProxyServer eigenes = konto;
-    eigenes.verbindungsString = QStringLiteral("mongodb://127.0.0.1:%1/?tlsCAFile=%2")
-                                    .arg(ferret->port(), ferret->caDatei());
+    eigenes.verbindungsString = ferret->verbindungsString();
     DBservice::schreibe(sammlungen::ConfigServerDB, eigenes);
 
     starteDienst();

@@ -33,6 +33,10 @@ QString FerretServer::fremdeCaDatei() const {
     return dir_.filePath(QStringLiteral("fremd.pem"));
 }
 
+QString FerretServer::verbindungsString() const {
+    return QStringLiteral("mongodb://127.0.0.1:%1/?tlsCAFile=%2").arg(port(), caDatei());
+}
+
 QString FerretServer::adminName() {
     return QStringLiteral("kvadmin");
 }

@@ -33,6 +33,9 @@ class FerretServer {
     QString caDatei() const;
     // A CA that did not sign the server's certificate.
     QString fremdeCaDatei() const;
+    // A full connection string that trusts caDatei(): for a program run as
+    // a process, which takes no CA of the test's.
+    QString verbindungsString() const;
 
     static QString adminName();
     static QString adminPasswort();
